@@ -7,7 +7,7 @@
 class TextCatalog
 {
 public:
-    static constexpr int Size = 2000;
+    static constexpr int Size = 2200;
 
     TextCatalog();
 

@@ -22,7 +22,12 @@ void compileHelp(QTextStream &stream)
               "On an error nothing is written and the message goes to standard error.\n"
               "Registers that carry bytes beyond their slave's byte count are listed on standard error as a\n"
               "warning and compiled as they are, and so is a slave at the converter's own node address (the\n"
-              "DeviceNet MAC ID of ParGen.xml); with --strict either is an error and nothing is written.\n\n"
+              "DeviceNet MAC ID of ParGen.xml), and so is each value the device gets other than the documents\n"
+              "read or that clashes, one line each naming its row: a register index outside 0 to 65535, a\n"
+              "register whose slave row is not in the slave list (not compiled), two registers at one index, a\n"
+              "register at the index of the slave-state register, a slave ID outside 0 to 63, two slaves at one\n"
+              "node address, more than 6000 input or output bytes in all. With --strict each of these is an\n"
+              "error and nothing is written.\n\n"
               "Exit codes: 0 both files written, 1 compile or write failed, 2 wrong usage.\n";
 }
 
@@ -59,7 +64,11 @@ int compileCommand(const QStringList &args, QTextStream &out, QTextStream &err)
                 err << kind << PastBytes::warning(images.pastBytes, TextCatalog::english()) << "\n";
             if (!images.slavesAtMasterAddress.isEmpty())
                 err << kind << MasterAddress::warning(images.slavesAtMasterAddress, TextCatalog::english()) << "\n";
-            return !(strict && (!images.pastBytes.isEmpty() || !images.slavesAtMasterAddress.isEmpty()));
+            // One line each, naming the row and what the device gets: a script can count them.
+            for (const ValueProblem &problem : images.valueProblems)
+                err << kind << ValueProblems::line(problem, TextCatalog::english()) << "\n";
+            return !(strict && (!images.pastBytes.isEmpty() || !images.slavesAtMasterAddress.isEmpty() ||
+                                !images.valueProblems.isEmpty()));
         });
         if (!result.written)
             return Failed;

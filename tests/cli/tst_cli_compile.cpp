@@ -1,5 +1,6 @@
 #include "CliRun.h"
 #include "Portable.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,8 @@ private Q_SLOTS:
     void compileErrorWritesNothing();
     void registersPastTheirSlavesBytes_data();
     void registersPastTheirSlavesBytes();
+    void valuesTheDeviceGetsOtherwise_data();
+    void valuesTheDeviceGetsOtherwise();
     void dumpBank();
     void dumpBank2();
     void dumpBank2WithWrongChecksum();
@@ -147,6 +150,142 @@ void TestCliCompile::registersPastTheirSlavesBytes()
     QCOMPARE(r.out.isEmpty(), code != 0);
     QCOMPARE(QFile::exists(folder + QStringLiteral("/bin/bank.bin")), code == 0);
     QCOMPARE(QFile::exists(folder + QStringLiteral("/bin/bank2.bin")), code == 0);
+}
+
+// Values the editors refuse but a hand-edited or foreign document can hold, and the clash of a register
+// with the slave-state register: each named by its row with what the device gets, one line each; compiled
+// as ever, or with --strict an error with nothing written. The example: slaves 1 (ID 1, 2 bytes OUT) and 2
+// (ID 2), read register 100 of slave 1, write register 200 of slave 2, state register 0.
+void TestCliCompile::valuesTheDeviceGetsOtherwise_data()
+{
+    QTest::addColumn<QByteArray>("slaves");    // DNET_Net.xml's rows; empty: the example's
+    QTest::addColumn<QByteArray>("readRows");  // Modbus_Read's rows; empty: the example's
+    QTest::addColumn<QByteArray>("writeRows"); // Modbus_Write's rows; empty: the example's
+    QTest::addColumn<QByteArray>("state");     // MTCPs_DN_State; empty: the example's 0
+    QTest::addColumn<QStringList>("lines");
+
+    const QByteArray example;
+    const auto read = [](const char *index, const char *node = "1") {
+        return QByteArray("<row Index=\"") + index + "\" NrDNNode=\"" + node + "\" PosComp=\"1\"/>";
+    };
+    // As many bytes as the example's slaves, so that its registers stay within them.
+    const auto slave = [](const char *id, const char *in = "6", const char *out = "8") {
+        return QByteArray("<row ID=\"") + id + "\" NB_IN=\"" + in + "\" NB_OUT=\"" + out + "\" Mnemonic=\"\"/>";
+    };
+    const QByteArray twoSlaves = slave("1") + slave("2");
+
+    QTest::newRow("index -1") << example << read("-1") << example << example
+                              << QStringList{"register row 1 of the read page: index -1 is served as 65535"};
+    QTest::newRow("index 65536, in row 2") << example << read("100") + read("65536") << example << example
+                                          << QStringList{"register row 2 of the read page: index 65536 is served as 0",
+                                                         "register row 2 of the read page: index 0 is also the "
+                                                         "register of the DeviceNet slaves' state (communication "
+                                                         "settings): the device gets both at one address"};
+    QTest::newRow("hexadecimal beyond 65535") << example << read("$10064") << example << QByteArray("7")
+                                              << QStringList{"register row 1 of the read page: index $10064 is "
+                                                             "served as 100"};
+    QTest::newRow("index 65535 is no problem") << example << read("65535") << example << example << QStringList();
+    QTest::newRow("two registers at one index, two slaves")
+        << example << read("100") + read("100", "2") << example << example
+        << QStringList{"register row 2 of the read page: index 100 is also that of register row 1 of the read "
+                       "page: the device gets both at one address"};
+    QTest::newRow("one index on both pages") << example << example << read("100", "2") << example
+                                             << QStringList{"register row 1 of the write page: index 100 is also "
+                                                            "that of register row 1 of the read page: the device "
+                                                            "gets both at one address"};
+    QTest::newRow("-1 and 65535 at one address")
+        << example << read("65535") + read("-1", "2") << example << example
+        << QStringList{"register row 2 of the read page: index -1 is served as 65535",
+                       "register row 2 of the read page: index 65535 is also that of register row 1 of the read "
+                       "page: the device gets both at one address"};
+    QTest::newRow("slave row 0") << example << read("100") + read("101", "0") << example << example
+                                 << QStringList{"register row 2 of the read page: its slave row 0 is not in the "
+                                                "slave list: the device does not get this register"};
+    QTest::newRow("slave row past the list") << example << example << read("201", "3") << example
+                                             << QStringList{"register row 1 of the write page: its slave row 3 is "
+                                                            "not in the slave list: the device does not get this "
+                                                            "register"};
+    QTest::newRow("slave ID 99") << slave("1") + slave("99") << example << example << example
+                                 << QStringList{"slave row 2: ID 99 is outside 0 to 63: the device gets node "
+                                                "address 99"};
+    QTest::newRow("slave ID -5") << slave("-5") + slave("2") << example << example << example
+                                 << QStringList{"slave row 1: ID -5 is outside 0 to 63: the device gets node "
+                                                "address 251"};
+    QTest::newRow("slave ID 63 is no problem") << slave("63") + slave("2") << example << example << example
+                                               << QStringList();
+    QTest::newRow("two slaves at one node address")
+        << slave("5") + slave("05") << example << example << example
+        << QStringList{"slave row 2: node address 5 is also that of slave row 1: no two nodes of a DeviceNet "
+                       "network can share an address"};
+    QTest::newRow("ID 261 at the address of 5")
+        << slave("5") + slave("261") << example << example << example
+        << QStringList{"slave row 2: ID 261 is outside 0 to 63: the device gets node address 5",
+                       "slave row 2: node address 5 is also that of slave row 1: no two nodes of a DeviceNet "
+                       "network can share an address"};
+    QByteArray full; // 63 slaves of 96 bytes each way: 6048
+    QByteArray limit; // 60 of 100: 6000, what the slave list accepts
+    // Every address but the converter's own (10 in the example).
+    for (int i = 0; i < 63; ++i) {
+        const QByteArray id = QByteArray::number(i < 10 ? i : i + 1);
+        full += slave(id.constData(), "96", "96");
+        if (i < 60)
+            limit += slave(id.constData(), "100", "100");
+    }
+    QTest::newRow("6048 bytes each way")
+        << full << example << example << example
+        << QStringList{"the slave list: the slaves' input bytes (N Byte IN) add up to 6048, more than the 6000 "
+                       "the slave list accepts",
+                       "the slave list: the slaves' output bytes (N Byte OUT) add up to 6048, more than the 6000 "
+                       "the slave list accepts"};
+    QTest::newRow("6000 bytes each way is no problem") << limit << example << example << example << QStringList();
+    QTest::newRow("state register at a mapped index")
+        << example << example << example << QByteArray("200")
+        << QStringList{"register row 1 of the write page: index 200 is also the register of the DeviceNet "
+                       "slaves' state (communication settings): the device gets both at one address"};
+    QTest::newRow("state register beyond every index") << example << example << example << QByteArray("65636")
+                                                       << QStringList();
+    QTest::newRow("nothing to say") << twoSlaves << example << example << example << QStringList();
+}
+
+void TestCliCompile::valuesTheDeviceGetsOtherwise()
+{
+    QFETCH(QByteArray, slaves);
+    QFETCH(QByteArray, readRows);
+    QFETCH(QByteArray, writeRows);
+    QFETCH(QByteArray, state);
+    QFETCH(QStringList, lines);
+    for (const bool strict : {false, true}) {
+        QTemporaryDir dir;
+        const QString folder = copyCase(dir, QStringLiteral("example"));
+        if (!slaves.isEmpty())
+            QVERIFY(TestFiles::writeBytes(folder + QStringLiteral("/DNET_Net.xml"), "<DNET_Net>" + slaves + "</DNET_Net>"));
+        if (!readRows.isEmpty() || !writeRows.isEmpty()) {
+            const QByteArray readSection = readRows.isEmpty() ? "<row Index=\"100\" NrDNNode=\"1\" PosComp=\"65538\"/>"
+                                                              : readRows;
+            const QByteArray writeSection = writeRows.isEmpty() ? "<row Index=\"200\" NrDNNode=\"2\" PosComp=\"3\"/>"
+                                                                : writeRows;
+            QVERIFY(TestFiles::writeBytes(folder + QStringLiteral("/DefReg.xml"),
+                                     "<InfoMod><Modbus_Read>" + readSection + "</Modbus_Read><Modbus_Write>" +
+                                         writeSection + "</Modbus_Write></InfoMod>"));
+        }
+        if (!state.isEmpty()) {
+            QByteArray parGen = TestFiles::readFile(folder + QStringLiteral("/ParGen.xml"));
+            parGen.replace("<MTCPs_DN_State>0<", "<MTCPs_DN_State>" + state + "<");
+            QVERIFY(TestFiles::writeBytes(folder + QStringLiteral("/ParGen.xml"), parGen));
+        }
+        QStringList arguments{QStringLiteral("compile"), folder};
+        if (strict)
+            arguments.insert(1, QStringLiteral("--strict"));
+        const CliRun r = runCli(arguments);
+        QString expected;
+        for (const QString &line : lines)
+            expected += (strict ? QStringLiteral("Error: ") : QStringLiteral("Warning: ")) + line + QLatin1Char('\n');
+        QCOMPARE(r.err, expected);
+        const bool refused = strict && !lines.isEmpty();
+        QCOMPARE(r.code, refused ? 1 : 0);
+        QCOMPARE(r.out.isEmpty(), refused);
+        QCOMPARE(QFile::exists(folder + QStringLiteral("/bin/bank2.bin")), !refused);
+    }
 }
 
 void TestCliCompile::dumpBank()

@@ -85,8 +85,13 @@ DeviceImages BuildDeviceImages(const WorkspacePaths &paths)
     QVector<int> slaveAddresses;
     for (quint32 s = 0; s < std::min<quint32>(record->DeviceParameters.SlaveCount, DeviceSlaveSlots); ++s)
         slaveAddresses.append(record->SlaveTable.at(s).SlaveId);
+    // Read from the documents the record was filled from, row by row as the readers took them.
+    const SourceDocument &dnetNet = sources.dnetNet();
+    const SourceDocument &defReg = sources.defReg();
     return {bank.bytes(), bank2.bytes(), pastBytes,
-            MasterAddress::find(record->DeviceParameters.MasterId, slaveAddresses)};
+            MasterAddress::find(record->DeviceParameters.MasterId, slaveAddresses),
+            ValueProblems::find(dnetNet.exists() ? &dnetNet.tree : nullptr, defReg.exists() ? &defReg.tree : nullptr,
+                                record->DeviceParameters.SlaveStateRegister)};
 }
 
 CompileResult CompileDeviceImages(const WorkspacePaths &paths, const ImageApproval &approve, int lockWaitMs,

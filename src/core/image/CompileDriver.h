@@ -5,6 +5,7 @@
 #include "base/WorkspacePaths.h"
 #include "documents/MasterAddress.h"
 #include "documents/PastBytes.h"
+#include "documents/ValueProblems.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,6 +33,9 @@ struct DeviceImages
     QVector<RegisterPastBytes> pastBytes;
     // Slaves at the converter's own node address; the images hold them as the documents say.
     QVector<SlaveAtMasterAddress> slavesAtMasterAddress;
+    // Values the device gets other than the documents read (an index outside 0..65535, a register of no
+    // slave, ...) or that clash; the images hold them as ever.
+    QVector<ValueProblem> valueProblems;
 };
 
 // Builds both images from the documents, bank.bin first, then the record and bank2.bin.
@@ -39,7 +43,7 @@ struct DeviceImages
 DeviceImages BuildDeviceImages(const WorkspacePaths &paths);
 
 // Decides, with the images built and the lock still held, whether they are written (the question about
-// registers past their slave's bytes); false writes nothing.
+// registers past their slave's bytes and values the device gets otherwise); false writes nothing.
 using ImageApproval = std::function<bool(const DeviceImages &images)>;
 
 // The one way the images reach the disk: turns the three documents of the configuration into bin/bank.bin

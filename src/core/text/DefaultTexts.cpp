@@ -590,6 +590,37 @@ const DefaultText kDefaults[] = {
     {1806, u"No slaves."},
     {1807, u"Total"},
     {1808, u"%1 is a file of the configuration: the report is not written over it."},
+    // Values the device gets other than the documents read, or that clash
+    {1830, u"register row %1 of the read page"},
+    {1831, u"register row %1 of the write page"},
+    {1832, u"slave row %1"},
+    {1833, u"the slave list"},
+    {1834, u"%1: %2"},
+    {1835, u"index %1 is served as %2"},
+    {1836, u"its slave row %1 is not in the slave list: the device does not get this register"},
+    {1837, u"index %1 is also that of %2: the device gets both at one address"},
+    {1838, u"index %1 is also the register of the DeviceNet slaves' state (communication settings): the "
+           u"device gets both at one address"},
+    {1839, u"ID %1 is outside 0 to 63: the device gets node address %2"},
+    {1840, u"node address %1 is also that of %2: no two nodes of a DeviceNet network can share an address"},
+    {1841, u"the slaves' input bytes (N Byte IN) add up to %1, more than the 6000 the slave list accepts"},
+    {1842, u"the slaves' output bytes (N Byte OUT) add up to %1, more than the 6000 the slave list accepts"},
+    {1843, u"The device would get %1 values that are wrong or clash:"},
+    {1844, u"The device would get %1 value that is wrong or clashes:"},
+    {1845, u"served as %1"},
+    {1846, u"index used twice"},
+    {1847, u"the slave-state register"},
+    {1848, u"%1 registers with a wrong or shared index"},
+    {1849, u"%1 register with a wrong or shared index"},
+    {1850, u"DefReg.xml holds %1 registers whose slave row is not in the slave list: the device does not "
+           u"get them, and OK leaves them out."},
+    {1851, u"DefReg.xml holds %1 register whose slave row is not in the slave list: the device does not get "
+           u"it, and OK leaves it out."},
+    {1852, u"Values the device gets otherwise than stored, or that clash"},
+    {1853, u"served as node address %1"},
+    {1854, u"node address used twice"},
+    {1855, u"not compiled"},
+    {1856, u"more than 6000 bytes"},
 };
 
 } // namespace

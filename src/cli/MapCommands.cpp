@@ -12,6 +12,7 @@
 #include "documents/MapCsv.h"
 #include "documents/MapOverview.h"
 #include "documents/SlaveListLimits.h"
+#include "documents/ValueProblems.h"
 #include "documents/XmlTree.h"
 #include "image/DeviceConfigRecord.h"
 #include "image/DocumentReaders.h"
@@ -19,6 +20,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace Cli {
 
@@ -29,7 +32,9 @@ void mapHelp(QTextStream &stream)
     stream << "Usage: SW40917-cli map PROJECT_FOLDER [--csv]\n\n"
               "Prints the register map of the configuration: every register of both pages by address (the\n"
               "0-based register address a Modbus client sends), with its page, slave number, slave ID and\n"
-              "mnemonic, high and low byte; then the bytes of each slave that no register carries.\n"
+              "mnemonic, high and low byte; then the bytes of each slave that no register carries. A register\n"
+              "the device would get other than stored or that clashes is marked in its Note, and every such\n"
+              "value is listed at the end with its row, as compile warns of it.\n"
               "With --csv it writes the map as CSV (RFC 4180, UTF-8, a header line) to standard output instead,\n"
               "in DefReg.xml's order: the tag list for the PLC side, and the form map-import reads.\n\n"
               "Exit codes: 0 printed, 1 a document could not be read, 2 wrong usage.\n";
@@ -58,8 +63,9 @@ void autoMapHelp(QTextStream &stream)
               "1-2, 3-4, ...; by default the odd byte goes into the low part, so a 16-bit value of the slave\n"
               "reads as the same number in its register; --high-first puts it into the high part. A byte\n"
               "without a free partner goes alone\n"
-              "into the low part. A slave without such a run up to 65535, or more than 6144 registers on a page,\n"
-              "is refused and nothing changes.\n\n"
+              "into the low part. The index of the register that shows the slaves' state (MTCPs_DN_State of\n"
+              "ParGen.xml, 0 without it) is left free. A slave without such a run up to 65535, or more than\n"
+              "6144 registers on a page, is refused and nothing changes.\n\n"
               "Exit codes: 0 mapped (or nothing to map), 1 refused or a file could not be read or written,\n"
               "2 wrong usage.\n";
 }
@@ -93,6 +99,28 @@ ModbusMap loadMap(const WorkspacePaths &paths)
     ModbusMap map;
     map.loadSlaves(paths.DnetNetPath);
     map.loadRegisters(paths.DefRegPath);
+    return map;
+}
+
+// The map with what the compile would warn of in its values: read once, from the documents as the compile
+// reads them, so that rows are named as the compile names them.
+ModbusMap loadMapWithProblems(const WorkspacePaths &paths, QVector<ValueProblem> &problems)
+{
+    refuseSlaveListBeyondLimits(paths);
+    ModbusMap map;
+    std::optional<XmlTree> dnetNet;
+    std::optional<XmlTree> defReg;
+    if (QFileInfo::exists(paths.DnetNetPath)) {
+        dnetNet = XmlTree::load(paths.DnetNetPath);
+        map.readSlaves(*dnetNet);
+    }
+    // Without slaves the map holds no register, but the rows the device would not get are still named.
+    if (QFileInfo::exists(paths.DefRegPath)) {
+        defReg = XmlTree::load(paths.DefRegPath);
+        map.readRegisters(*defReg);
+    }
+    problems = ValueProblems::find(dnetNet ? &*dnetNet : nullptr, defReg ? &*defReg : nullptr,
+                                   ValueProblems::stateRegister(paths.ParGenPath));
     return map;
 }
 
@@ -138,11 +166,13 @@ int mapCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     if (!projectPaths(rest.first(), paths, err))
         return Failed;
     try {
-        const ModbusMap map = loadMap(paths);
-        if (csv)
-            out << QString::fromUtf8(MapCsv::toCsv(map));
-        else
-            out << MapOverview::text(map, TextCatalog::english());
+        if (csv) {
+            out << QString::fromUtf8(MapCsv::toCsv(loadMap(paths)));
+        } else {
+            QVector<ValueProblem> problems;
+            const ModbusMap map = loadMapWithProblems(paths, problems);
+            out << MapOverview::text(map, TextCatalog::english(), problems);
+        }
         return Ok;
     } catch (const AppError &error) {
         err << error.message() << "\n";
@@ -258,6 +288,10 @@ int autoMapCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         const ConfigurationLock lock(paths.ProjectFolder, ConfigurationLock::MapChange);
         ModbusMap map = loadMap(paths);
         const TextCatalog &texts = TextCatalog::english();
+        // The register that shows the slaves' state is no register for a slave's bytes.
+        const qint64 state = ValueProblems::stateRegister(paths.ParGenPath);
+        if (state >= 0 && state <= ModbusMap::MaxIndex)
+            options.reserved = int(state);
         const AutoMapResult result = AutoMap::mapAll(map, pages, options);
         if (result.failure) {
             err << result.message(texts) << "\n";

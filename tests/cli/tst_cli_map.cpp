@@ -34,13 +34,19 @@ struct Project
     QString folder;
     QString defReg;
 
-    explicit Project(const QByteArray &registers = Registers)
+    explicit Project(const QByteArray &registers = Registers, const QByteArray &slaves = Slaves)
     {
         folder = dir.filePath(QStringLiteral("Plant"));
         QDir().mkpath(folder);
         defReg = folder + QStringLiteral("/DefReg.xml");
-        writeFile(folder + QStringLiteral("/DNET_Net.xml"), Slaves);
+        writeFile(folder + QStringLiteral("/DNET_Net.xml"), slaves);
         writeFile(defReg, registers);
+    }
+    // Communication settings that name the slave-state register (without them it is register 0).
+    void setStateRegister(const QByteArray &index) const
+    {
+        writeFile(folder + QStringLiteral("/ParGen.xml"),
+                  "<Par_Gen><MTCPs_DN_State>" + index + "</MTCPs_DN_State></Par_Gen>" + Comment);
     }
     QString file(const QString &name, const QByteArray &bytes) const
     {
@@ -75,6 +81,8 @@ private Q_SLOTS:
     void usage();
     void mapPrintsTheOverview();
     void mapMarksBytesPastTheCount();
+    void mapMarksValuesTheDeviceGetsOtherwise_data();
+    void mapMarksValuesTheDeviceGetsOtherwise();
     void csvRoundTrip();
     void importRefusalChangesNothing();
     void autoMap_data();
@@ -171,6 +179,69 @@ void TestCliMap::mapMarksBytesPastTheCount()
                                    "  Slave 2 (ID 7), Read: byte 1\n"));
 }
 
+// What the compile warns of in the values, marked in the rows of the registers concerned and listed at
+// the end with the rows as the compile names them.
+void TestCliMap::mapMarksValuesTheDeviceGetsOtherwise_data()
+{
+    QTest::addColumn<QByteArray>("registers");
+    QTest::addColumn<QByteArray>("slaves");
+    QTest::addColumn<QByteArray>("state"); // empty: no ParGen.xml, state register 0
+    QTest::addColumn<QStringList>("lines"); // the output, each line with its blanks run together
+
+    const QStringList freeBytes{"", "Bytes that no register carries:", "Slave 1 (ID 5), Read: byte 3",
+                                "Slave 1 (ID 5), Write: bytes 1-2"};
+    const QString heading = QStringLiteral("Values the device gets otherwise than stored, or that clash:");
+    QTest::newRow("index -1 at the address of 65535, a row of no slave")
+        << QByteArray("<InfoMod><Modbus_Read><row Index=\"-1\" NrDNNode=\"1\" PosComp=\"65538\"/></Modbus_Read>"
+                      "<Modbus_Write><row Index=\"65535\" NrDNNode=\"2\" PosComp=\"1\"/>"
+                      "<row Index=\"9\" NrDNNode=\"3\" PosComp=\"1\"/></Modbus_Write></InfoMod>")
+        << Slaves << QByteArray()
+        << QStringList{"Address (0-based) Page Slave ID Mnemonic High byte Low byte Note",
+                       "-1 Read 1 5 pump 1 2 served as 65535, index used twice",
+                       "65535 Write 2 7 None 1 index used twice"}
+               + freeBytes
+               + QStringList{"", heading, "register row 1 of the read page: index -1 is served as 65535",
+                             "register row 1 of the write page: index 65535 is also that of register row 1 of the "
+                             "read page: the device gets both at one address",
+                             "register row 2 of the write page: its slave row 3 is not in the slave list: the "
+                             "device does not get this register"};
+    QTest::newRow("the slave-state register's index") << Registers << Slaves << QByteArray("16")
+        << QStringList{"Address (0-based) Page Slave ID Mnemonic High byte Low byte Note",
+                       "4 Write 2 7 None 1", "16 Read 1 5 pump 1 2 the slave-state register"}
+               + freeBytes
+               + QStringList{"", heading,
+                             "register row 1 of the read page: index 16 is also the register of the DeviceNet "
+                             "slaves' state (communication settings): the device gets both at one address"};
+    QTest::newRow("slave IDs") << Registers
+        << QByteArray("<DNET_Net><row ID=\"5\" NB_IN=\"2\" NB_OUT=\"3\" Mnemonic=\"pump\"/>"
+                      "<row ID=\"261\" NB_IN=\"1\" NB_OUT=\"0\" Mnemonic=\"\"/></DNET_Net>")
+        << QByteArray()
+        << QStringList{"Address (0-based) Page Slave ID Mnemonic High byte Low byte Note",
+                       "4 Write 2 261 None 1", "16 Read 1 5 pump 1 2"}
+               + freeBytes
+               + QStringList{"", heading, "slave row 2: ID 261 is outside 0 to 63: the device gets node address 5",
+                             "slave row 2: node address 5 is also that of slave row 1: no two nodes of a DeviceNet "
+                             "network can share an address"};
+}
+
+void TestCliMap::mapMarksValuesTheDeviceGetsOtherwise()
+{
+    QFETCH(QByteArray, registers);
+    QFETCH(QByteArray, slaves);
+    QFETCH(QByteArray, state);
+    Project p(registers + Comment, slaves);
+    if (!state.isEmpty())
+        p.setStateRegister(state);
+    const CliRun r = runCli({QStringLiteral("map"), p.folder});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.err, QString());
+    QStringList lines = r.out.split(QLatin1Char('\n'));
+    QCOMPARE(lines.takeLast(), QString());
+    for (QString &line : lines)
+        line = line.simplified();
+    QTEST(lines, "lines");
+}
+
 void TestCliMap::csvRoundTrip()
 {
     Project p;
@@ -235,20 +306,48 @@ void TestCliMap::autoMap_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QByteArray>("rows"); // the new DefReg.xml between <InfoMod> and </InfoMod>
+    QTest::addColumn<QByteArray>("state"); // the slave-state register of ParGen.xml; empty: no ParGen.xml
+    // Index 0 is the slave-state register's without ParGen.xml: left free.
     QTest::newRow("defaults") << QStringList{}
+                              << "read   slave 1 (ID 5): 1 register, indexes 1 to 1\n"
+                                 "write  slave 1 (ID 5): 1 register, indexes 2 to 2\n"
+                              << QByteArray("<Modbus_Read><row Index=\"$10\" NrDNNode=\"1\" PosComp=\"65538\"/>"
+                                            "<row Index=\"1\" NrDNNode=\"1\" PosComp=\"3\"/></Modbus_Read>"
+                                            "<Modbus_Write><row Index=\"2\" NrDNNode=\"1\" PosComp=\"131073\"/>"
+                                            "<row Index=\"4\" NrDNNode=\"2\" PosComp=\"1\"/></Modbus_Write>")
+                              << QByteArray();
+    QTest::newRow("state register elsewhere: index 0 taken") << QStringList{}
                               << "read   slave 1 (ID 5): 1 register, indexes 0 to 0\n"
                                  "write  slave 1 (ID 5): 1 register, indexes 1 to 1\n"
                               << QByteArray("<Modbus_Read><row Index=\"$10\" NrDNNode=\"1\" PosComp=\"65538\"/>"
                                             "<row Index=\"0\" NrDNNode=\"1\" PosComp=\"3\"/></Modbus_Read>"
                                             "<Modbus_Write><row Index=\"1\" NrDNNode=\"1\" PosComp=\"131073\"/>"
-                                            "<row Index=\"4\" NrDNNode=\"2\" PosComp=\"1\"/></Modbus_Write>");
+                                            "<row Index=\"4\" NrDNNode=\"2\" PosComp=\"1\"/></Modbus_Write>")
+                              << QByteArray("1000");
+    QTest::newRow("state register at the start: the next one") << QStringList{"--start", "100"}
+                              << "read   slave 1 (ID 5): 1 register, indexes 101 to 101\n"
+                                 "write  slave 1 (ID 5): 1 register, indexes 102 to 102\n"
+                              << QByteArray("<Modbus_Read><row Index=\"$10\" NrDNNode=\"1\" PosComp=\"65538\"/>"
+                                            "<row Index=\"101\" NrDNNode=\"1\" PosComp=\"3\"/></Modbus_Read>"
+                                            "<Modbus_Write><row Index=\"102\" NrDNNode=\"1\" PosComp=\"131073\"/>"
+                                            "<row Index=\"4\" NrDNNode=\"2\" PosComp=\"1\"/></Modbus_Write>")
+                              << QByteArray("100");
     // The steps count from the start: the first slave starts there when it is free.
     QTest::newRow("write page, high first, from 17 in steps of 100")
         << QStringList{"--page", "write", "--high-first", "--start", "17", "--step", "100"}
         << "write  slave 1 (ID 5): 1 register, indexes 17 to 17\n"
         << QByteArray("<Modbus_Read><row Index=\"$10\" NrDNNode=\"1\" PosComp=\"65538\"/></Modbus_Read>"
                       "<Modbus_Write><row Index=\"17\" NrDNNode=\"1\" PosComp=\"65538\"/>"
-                      "<row Index=\"4\" NrDNNode=\"2\" PosComp=\"1\"/></Modbus_Write>");
+                      "<row Index=\"4\" NrDNNode=\"2\" PosComp=\"1\"/></Modbus_Write>")
+        << QByteArray();
+    // A slave's run is not split around the state register: the whole run moves on the grid.
+    QTest::newRow("state register on the grid: the next step") << QStringList{"--page", "write", "--start", "17",
+                                                                             "--step", "100"}
+        << "write  slave 1 (ID 5): 1 register, indexes 117 to 117\n"
+        << QByteArray("<Modbus_Read><row Index=\"$10\" NrDNNode=\"1\" PosComp=\"65538\"/></Modbus_Read>"
+                      "<Modbus_Write><row Index=\"117\" NrDNNode=\"1\" PosComp=\"131073\"/>"
+                      "<row Index=\"4\" NrDNNode=\"2\" PosComp=\"1\"/></Modbus_Write>")
+        << QByteArray("17");
 }
 
 void TestCliMap::autoMap()
@@ -256,7 +355,10 @@ void TestCliMap::autoMap()
     QFETCH(QStringList, options);
     QFETCH(QString, out);
     QFETCH(QByteArray, rows);
+    QFETCH(QByteArray, state);
     Project p;
+    if (!state.isEmpty())
+        p.setStateRegister(state);
     const CliRun r = runCli(QStringList{QStringLiteral("automap"), p.folder} + options);
     QCOMPARE(r.code, 0);
     QCOMPARE(r.err, QString());

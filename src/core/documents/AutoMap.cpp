@@ -19,11 +19,13 @@ struct Planned
 class FreeIndexes
 {
 public:
-    explicit FreeIndexes(const ModbusMap &map)
+    FreeIndexes(const ModbusMap &map, int reserved)
         : m_used(ModbusMap::MaxIndex + 1, false)
     {
         for (int i = 0; i <= ModbusMap::MaxIndex; ++i)
             m_used[i] = map.Check_Mod_Reg_in_Use(i, -1, -1, ModbusMap::Read);
+        if (reserved >= 0 && reserved <= ModbusMap::MaxIndex)
+            m_used[reserved] = true;
     }
 
     // The first index of the first run of count free indexes that starts at or after start on the
@@ -169,7 +171,7 @@ AutoMapResult mapSlave(ModbusMap &map, int slavePosition, int page, const AutoMa
     AutoMapResult result;
     if (!map.hasSlave(slavePosition))
         return result;
-    FreeIndexes free(map);
+    FreeIndexes free(map, options.reserved);
     QVector<Planned> planned;
     if (!planSlave(map, slavePosition, page, options, free, planned, result)) {
         result.blocks.clear();
@@ -182,7 +184,7 @@ AutoMapResult mapSlave(ModbusMap &map, int slavePosition, int page, const AutoMa
 AutoMapResult mapAll(ModbusMap &map, int pages, const AutoMapOptions &options)
 {
     AutoMapResult result;
-    FreeIndexes free(map);
+    FreeIndexes free(map, options.reserved);
     QVector<Planned> planned;
     for (int page : {ModbusMap::Read, ModbusMap::Write}) {
         if (pages != BothPages && pages != page)

@@ -13,6 +13,7 @@ struct AutoMapOptions
     int start = 0;          // first register index tried; indexes already in use are skipped
     int step = 0;           // above 1: each slave starts at start + a multiple of it (start + 10, + 20, ...)
     bool highFirst = false; // byte n in the high part and n+1 in the low part (default: the other way)
+    int reserved = -1;      // an index no register gets: the slave-state register's (-1: none)
 };
 
 // What an auto-map run added, or why it refused. A refusal changes nothing.

@@ -22,6 +22,7 @@ constexpr int FirstColumnText = 1392;
 constexpr int NoteColumnText = 1725;
 constexpr int PastCountMarkText = 1726;
 constexpr int PastBytesHeadingText = 1724;
+constexpr int ValueProblemsHeadingText = 1852;
 
 } // namespace
 
@@ -115,6 +116,23 @@ bool pastCount(const ModbusMap &map, const OverviewRow &row)
     return reg.HiPart > count || reg.LoPart > count;
 }
 
+QString noteText(const ModbusMap &map, const OverviewRow &row, const QVector<ValueProblem> &problems,
+                 const QHash<ValueProblems::RegisterKey, QVector<int>> &marks, const TextCatalog &catalog)
+{
+    QStringList notes;
+    if (pastCount(map, row))
+        notes.append(pastCountMark(catalog).trimmed());
+    const auto it = marks.constFind(ValueProblems::registerKey(row.page, row.slave, row.position));
+    if (it != marks.constEnd()) {
+        for (const int i : it.value()) {
+            const QString note = ValueProblems::note(problems.at(i), catalog);
+            if (!notes.contains(note))
+                notes.append(note);
+        }
+    }
+    return notes.join(QLatin1String(", "));
+}
+
 QString byteRanges(const QVector<int> &bytes)
 {
     QStringList parts;
@@ -157,20 +175,20 @@ QString bytesLine(const ModbusMap &map, const FreeBytes &bytes, const TextCatalo
                                   pageName(bytes.page, catalog), bytesText(bytes.bytes, catalog));
 }
 
-QString text(const ModbusMap &map, const TextCatalog &catalog)
+QString text(const ModbusMap &map, const TextCatalog &catalog, const QVector<ValueProblem> &problems)
 {
+    const QHash<ValueProblems::RegisterKey, QVector<int>> marks = ValueProblems::byRegister(problems);
     QVector<QStringList> table;
     QStringList header;
     for (int c = 0; c < ColumnCount; ++c)
         header.append(columnCaption(c, catalog).trimmed());
     table.append(header);
-    const QString mark = pastCountMark(catalog).trimmed();
     for (const OverviewRow &row : rows(map)) {
         const TDNET_Slave &slave = map.slave(row.slave);
         const TMod_Reg &reg = map.registers(row.slave, row.page).at(row.position);
         table.append({addressText(reg), pageName(row.page, catalog), QString::number(row.slave + 1), slave.ID,
                       slave.Mnemonic, partText(reg.HiPart, catalog), partText(reg.LoPart, catalog),
-                      pastCount(map, row) ? mark : QString()});
+                      noteText(map, row, problems, marks, catalog)});
     }
     QVector<int> widths(ColumnCount, 0);
     for (const QStringList &line : table) {
@@ -197,6 +215,12 @@ QString text(const ModbusMap &map, const TextCatalog &catalog)
         out += QLatin1Char('\n') + catalog.text(PastBytesHeadingText).trimmed() + QStringLiteral(":\n");
         for (const FreeBytes &p : past)
             out += QStringLiteral("  ") + bytesLine(map, p, catalog) + QLatin1Char('\n');
+    }
+    // Every one, rows named: the overview is where a whole map is read.
+    if (!problems.isEmpty()) {
+        out += QLatin1Char('\n') + catalog.text(ValueProblemsHeadingText).trimmed() + QStringLiteral(":\n");
+        for (const ValueProblem &p : problems)
+            out += QStringLiteral("  ") + ValueProblems::line(p, catalog) + QLatin1Char('\n');
     }
     return out;
 }

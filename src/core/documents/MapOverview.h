@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModbusMap.h"
+#include "ValueProblems.h"
 
 #include <QString>
 #include <QVector>
@@ -49,6 +50,10 @@ QVector<FreeBytes> freeBytes(const ModbusMap &map);
 QVector<FreeBytes> bytesPastCount(const ModbusMap &map);
 // True when the register of that slave and page carries a byte beyond the slave's count.
 bool pastCount(const ModbusMap &map, const OverviewRow &row);
+// The note of a register: the mark past its slave's bytes, then the notes of its value problems (marks:
+// ValueProblems::byRegister of problems), joined by commas; empty for a register without either.
+QString noteText(const ModbusMap &map, const OverviewRow &row, const QVector<ValueProblem> &problems,
+                 const QHash<ValueProblems::RegisterKey, QVector<int>> &marks, const TextCatalog &catalog);
 
 // "1-4, 7, 9-12"
 QString byteRanges(const QVector<int> &bytes);
@@ -64,7 +69,8 @@ QString bytesText(const QVector<int> &bytes, const TextCatalog &catalog);
 QString bytesLine(const ModbusMap &map, const FreeBytes &bytes, const TextCatalog &catalog);
 
 // The overview as plain text with aligned columns, then the free bytes and, when any register
-// carries them, the bytes past a slave's count under their own heading.
-QString text(const ModbusMap &map, const TextCatalog &catalog);
+// carries them, the bytes past a slave's count under their own heading; then, when there are any, the
+// value problems (of the same map: ValueProblems::find), each register's noted in its row as well.
+QString text(const ModbusMap &map, const TextCatalog &catalog, const QVector<ValueProblem> &problems = {});
 
 } // namespace MapOverview

@@ -63,6 +63,9 @@ bool havePdfToText()
 
 } // namespace
 
+Q_DECLARE_METATYPE(QVector<Slave>)
+Q_DECLARE_METATYPE(QVector<Register>)
+
 class TestCliReport : public QObject
 {
     Q_OBJECT
@@ -72,6 +75,8 @@ private Q_SLOTS:
     void failures_data();
     void failures();
     void htmlToOutputOrFile();
+    void problemsNameTheValuesTheDeviceGetsOtherwise_data();
+    void problemsNameTheValuesTheDeviceGetsOtherwise();
     void languageFromTheWorkspace();
     void pdfText_data();
     void pdfText();
@@ -156,6 +161,51 @@ void TestCliReport::htmlToOutputOrFile()
     static const QRegularExpression madeOn(QStringLiteral("\\d{4}-\\d\\d-\\d\\dT[^<]*"));
     QCOMPARE(QString::fromUtf8(written.readAll()).replace(madeOn, QString()),
              QString(toOutput.out).replace(madeOn, QString()));
+}
+
+// The compile's warnings about values are in the problems box, rows named as the compile names them.
+// The settings name register 0 as the slave-state register.
+void TestCliReport::problemsNameTheValuesTheDeviceGetsOtherwise_data()
+{
+    QTest::addColumn<QVector<Slave>>("slaves");
+    QTest::addColumn<QVector<Register>>("registers");
+    QTest::addColumn<QStringList>("lines"); // the problem's lines after its heading; empty: no problem
+    const QVector<Slave> one{{QStringLiteral("1"), 2, 2, QStringLiteral("A")}};
+    QTest::newRow("none") << one << QVector<Register>{{1, QStringLiteral("3"), 1, 1, 2}} << QStringList();
+    QTest::newRow("index -1") << one << QVector<Register>{{1, QStringLiteral("-1"), 1, 1, 2}}
+                              << QStringList{"register row 1 of the read page: index -1 is served as 65535"};
+    QTest::newRow("the slave-state register's index")
+        << one << QVector<Register>{{1, QStringLiteral("3"), 1, 1, 2}, {2, QStringLiteral("0"), 1, 1, 2}}
+        << QStringList{"register row 1 of the write page: index 0 is also the register of the DeviceNet slaves' "
+                       "state (communication settings): the device gets both at one address"};
+    QTest::newRow("two slaves at one address, a register of none")
+        << QVector<Slave>{{QStringLiteral("5"), 2, 2, QStringLiteral("A")}, {QStringLiteral("5"), 2, 2, QString()}}
+        << QVector<Register>{{1, QStringLiteral("3"), 1, 1, 2}, {1, QStringLiteral("4"), 3, 1, 2}}
+        << QStringList{"slave row 2: node address 5 is also that of slave row 1: no two nodes of a DeviceNet network "
+                       "can share an address",
+                       "register row 2 of the read page: its slave row 3 is not in the slave list: the device does "
+                       "not get this register"};
+}
+
+void TestCliReport::problemsNameTheValuesTheDeviceGetsOtherwise()
+{
+    QFETCH(QVector<Slave>, slaves);
+    QFETCH(QVector<Register>, registers);
+    QFETCH(QStringList, lines);
+    const QString folder = m_ws.make(slaves, registers, QString::fromLatin1(QTest::currentDataTag()));
+    const CliRun r = runCli({QStringLiteral("report"), folder});
+    QCOMPARE(r.code, 0);
+    const Html html = readHtml(r.out);
+    QVERIFY2(html.error.isEmpty(), qPrintable(html.error));
+    if (lines.isEmpty()) {
+        QCOMPARE(html.problems, QStringList());
+        return;
+    }
+    QCOMPARE(html.problems.size(), 1);
+    const QString heading = lines.size() == 1 ? QStringLiteral("The device would get 1 value that is wrong or clashes:")
+                                              : QStringLiteral("The device would get %1 values that are wrong or clash:")
+                                                    .arg(lines.size());
+    QCOMPARE(html.problems.first().split(QLatin1Char('\n')), QStringList{heading} + lines);
 }
 
 void TestCliReport::languageFromTheWorkspace()

@@ -436,7 +436,12 @@ void TestReport::largestConfigurationWhole()
             QCOMPARE(row.at(2).toInt(), 300001 + expectedIndex);
         }
     }
-    QCOMPARE(html.problems, QStringList());
+    // Mapped from index 0 as a new user maps, with the slave-state register at its default 0: the one clash.
+    QCOMPARE(html.problems.size(), 1);
+    QVERIFY2(html.problems.first().endsWith(QLatin1String(
+                 "register row 1 of the read page: index 0 is also the register of the DeviceNet slaves' state "
+                 "(communication settings): the device gets both at one address")),
+             qPrintable(html.problems.first()));
 }
 
 QTEST_GUILESS_MAIN(TestReport)

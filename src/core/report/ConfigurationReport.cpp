@@ -7,6 +7,7 @@
 #include "documents/ModbusMap.h"
 #include "documents/ParGenDocument.h"
 #include "documents/PastBytes.h"
+#include "documents/ValueProblems.h"
 #include "documents/SlaveListLimits.h"
 #include "image/Bank2Image.h"
 #include "image/ByteWriter.h"
@@ -311,13 +312,15 @@ ReportSection totalsSection(const ModbusMap &map, const TextCatalog &texts)
 }
 
 // What the compile would refuse, by its own reading of the documents: its first error, then the
-// registers it warns of (an error with compile --strict).
+// registers and values it warns of (an error with compile --strict).
 void compileProblems(const WorkspacePaths &paths, const TextCatalog &texts, QStringList &problems)
 {
     try {
         const DeviceImages images = BuildDeviceImages(paths);
         if (!images.pastBytes.isEmpty())
             problems.append(PastBytes::warning(images.pastBytes, texts));
+        if (!images.valueProblems.isEmpty())
+            problems.append(ValueProblems::warning(images.valueProblems, texts, ValueProblems::ReportLines));
     } catch (const AppError &error) {
         problems.append(error.message());
     }

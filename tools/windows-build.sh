@@ -13,8 +13,9 @@
 #   SW40917_WIN_JOBS    parallel compile jobs (default 2)
 #   SW40917_WIN_QT_ARCHIVE  a Qt for Windows packed from the cache (qt-VERSION-KEY.tar.xz, one folder of that
 #                       name); taken when its name matches this script's key, else Qt is built. Without it the
-#                       script looks for qt-*.tar.xz in ../shared/windows beside the checkout and in
-#                       /work/shared/windows.
+#                       script looks for qt-*.tar.xz in shared/windows beside the repository (../shared/windows
+#                       from the checkout; from a linked worktree, beside the checkout it was added to), and
+#                       nowhere else.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -107,6 +108,15 @@ build_qt() {
   rm -rf "$work"
 }
 
+# The folder beside the repository: the checkout's parent, or for a linked worktree the parent of the checkout
+# that holds the repository (git's common folder), so that every worktree of one repository finds the same one.
+shared_windows_dir() {
+  local common repo=$root
+  common=$(git -C "$root" rev-parse --path-format=absolute --git-common-dir 2>/dev/null) &&
+    [ "$(basename "$common")" = .git ] && repo=$(dirname "$common")
+  echo "$(dirname "$repo")/shared/windows"
+}
+
 # A packed cache folder saves the hour of the Qt build. Its folder name carries the key, so an archive
 # made with other options or another toolchain file is refused by name, not found out at link time.
 find_qt_archive() {
@@ -115,12 +125,9 @@ find_qt_archive() {
     return
   fi
   local dir
-  for dir in "$root/../shared/windows" /work/shared/windows; do
-    [ -f "$dir/qt-$qt_version-$key.tar.xz" ] && { echo "$dir/qt-$qt_version-$key.tar.xz"; return; }
-  done
-  for dir in "$root/../shared/windows" /work/shared/windows; do
-    ls "$dir"/qt-*.tar.xz 2>/dev/null | head -n1 && return
-  done
+  dir=$(shared_windows_dir)
+  [ -f "$dir/qt-$qt_version-$key.tar.xz" ] && { echo "$dir/qt-$qt_version-$key.tar.xz"; return; }
+  ls "$dir"/qt-*.tar.xz 2>/dev/null | head -n1 && return
   true
 }
 unpack_qt_archive() {
@@ -152,7 +159,7 @@ if [ "$have_qt" -eq 1 ]; then
     exit 0
   fi
   echo "windows-build: no Qt for Windows qt-$qt_version-$key in $cache and no matching archive" \
-    "(SW40917_WIN_QT_ARCHIVE, ../shared/windows/qt-*.tar.xz)"
+    "(SW40917_WIN_QT_ARCHIVE, $(shared_windows_dir)/qt-*.tar.xz)"
   exit 1
 fi
 

@@ -16,6 +16,10 @@
 
 #include <memory>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 const QByteArray Comment = "<!--SW_VERSION = 2.004-->";
@@ -78,6 +82,8 @@ private Q_SLOTS:
     void pdfReportWithoutAScreen();
     void handedOverCommandsKeepTheirStreamsAndCodes_data();
     void handedOverCommandsKeepTheirStreamsAndCodes();
+    void handOverFailsWithoutTheWholeTool_data();
+    void handOverFailsWithoutTheWholeTool();
 };
 
 void TestCliProcess::initTestCase()
@@ -221,6 +227,50 @@ void TestCliProcess::handedOverCommandsKeepTheirStreamsAndCodes()
     QCOMPARE(r.code, code);
     QVERIFY2(r.out.startsWith(out) && (!out.isEmpty() || r.out.isEmpty()), r.out.left(200).constData());
     QVERIFY2(r.err.startsWith(err) && (!err.isEmpty() || r.err.isEmpty()), r.err.constData());
+}
+
+// Outside Windows SW40917-cli hands report and monitor to SW40917-cli-full beside it. Where that program is
+// missing or cannot be run, the command says so and fails; it never ends as if it had been done.
+void TestCliProcess::handOverFailsWithoutTheWholeTool_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("beside"); // SW40917-cli-full's bytes beside the program, "" for none
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("report, missing") << "report" << QByteArray() << 0 << "No such file or directory";
+    QTest::newRow("monitor, missing") << "monitor" << QByteArray() << 0 << "No such file or directory";
+    QTest::newRow("report, not executable") << "report" << QByteArray("\x7f" "ELF") << 0644 << "Permission denied";
+    QTest::newRow("monitor, no program") << "monitor" << QByteArray("not a program\n") << 0755 << "Exec format error";
+}
+
+void TestCliProcess::handOverFailsWithoutTheWholeTool()
+{
+#ifdef Q_OS_WIN
+    QSKIP("on Windows SW40917-cli is the whole tool");
+#else
+    QFETCH(QString, command);
+    QFETCH(QByteArray, beside);
+    QFETCH(int, mode);
+    QFETCH(QString, reason);
+    Project p;
+    const QString folder = p.dir.filePath(QStringLiteral("program"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString program = folder + QStringLiteral("/SW40917-cli");
+    QVERIFY(QFile::copy(cliProgram(), program));
+    const QString whole = folder + QStringLiteral("/SW40917-cli-full");
+    if (!beside.isEmpty()) {
+        TestFiles::writeFile(whole, beside);
+        QVERIFY(::chmod(QFile::encodeName(whole).constData(), mode_t(mode)) == 0);
+    }
+    QProcess process;
+    process.start(program, {command, p.folder, QStringLiteral("--once")});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    QCOMPARE(QString::fromLocal8Bit(process.readAllStandardError()),
+             QStringLiteral("Cannot start %1: %2\n").arg(whole, reason));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestCliProcess)

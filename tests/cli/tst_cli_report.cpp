@@ -2,6 +2,7 @@
 // pdftotext reads it (skipped where poppler-utils is missing, as under Wine).
 #include "CliRun.h"
 #include "ReportSupport.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QProcess>
@@ -71,6 +72,8 @@ private Q_SLOTS:
     void usage();
     void failures_data();
     void failures();
+    void ownFilesByAnotherPath_data();
+    void ownFilesByAnotherPath();
     void htmlToOutputOrFile();
     void languageFromTheWorkspace();
     void pdfText_data();
@@ -133,6 +136,64 @@ void TestCliReport::failures()
     QVERIFY(map.open(QIODevice::ReadOnly));
     QVERIFY(map.readAll().startsWith("<InfoMod>"));
     QVERIFY(!QFileInfo::exists(m_ws.project() + QStringLiteral("/bin/bank2.bin")));
+}
+
+// The configuration's own files are refused under every name that reaches them, not only the plain one.
+void TestCliReport::ownFilesByAnotherPath_data()
+{
+    QTest::addColumn<QString>("way"); // how the name reaches the file
+    QTest::addColumn<QString>("file"); // in the configuration folder
+    QTest::newRow("link to DefReg.xml") << "link" << "DefReg.xml";
+    QTest::newRow("link to bank2.bin") << "link" << "bin/bank2.bin";
+    QTest::newRow("through a linked folder") << "folder link" << "DNET_Net.xml";
+    QTest::newRow(".. to DefReg.xml") << ".." << "DefReg.xml";
+    QTest::newRow(".. to bank.bin") << ".." << "bin/bank.bin";
+    QTest::newRow("./ to ParGen.xml") << "." << "ParGen.xml";
+    if (Portable::IsWindows) {
+        // Windows names a file in any case of its letters.
+        QTest::newRow("other case of DefReg.xml") << "case" << "DefReg.xml";
+        QTest::newRow("other case of bank2.bin") << "case" << "bin/bank2.bin";
+    }
+}
+
+void TestCliReport::ownFilesByAnotherPath()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, file);
+    const QString folder = m_ws.make({{QStringLiteral("1"), 2, 2, QStringLiteral("A")}}, {{1, QStringLiteral("0"), 1, 1, 2}},
+                                     QStringLiteral("Own"));
+    QCOMPARE(runCli({QStringLiteral("compile"), folder}).code, 0);
+    const QString own = QDir::toNativeSeparators(QDir(folder).filePath(file));
+    QVERIFY(QFileInfo(own).isFile());
+    const QByteArray before = TestFiles::readFile(own);
+    QString name = own;
+    if (way == QLatin1String("link")) {
+        name = m_ws.file(QStringLiteral("link.html"));
+        QFile::remove(name);
+        SW_MAKE_SPECIAL_FILE(TestFiles::makeSymbolicLink(own, name));
+    } else if (way == QLatin1String("folder link")) {
+        const QString link = m_ws.file(QStringLiteral("Own link"));
+        QFile::remove(link);
+        SW_MAKE_SPECIAL_FILE(TestFiles::makeSymbolicLink(folder, link));
+        name = QDir::toNativeSeparators(link + QLatin1Char('/') + file);
+    } else if (way == QLatin1String("..")) {
+        name = QDir::toNativeSeparators(folder + QStringLiteral("/bin/../") + file);
+    } else if (way == QLatin1String(".")) {
+        name = QDir::toNativeSeparators(folder + QStringLiteral("/./") + file);
+    } else if (way == QLatin1String("case")) {
+        name = QDir::toNativeSeparators(folder + QLatin1Char('/') + file.toLower());
+    }
+    for (const bool pdf : {false, true}) {
+        QStringList arguments{QStringLiteral("report"), folder, QStringLiteral("-o"), name};
+        if (pdf)
+            arguments.append(QStringLiteral("--pdf"));
+        const CliRun r = runCli(arguments);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("is a file of the configuration")), qPrintable(r.err));
+        QCOMPARE(TestFiles::readFile(own), before);
+        if (way.contains(QLatin1String("link")))
+            QVERIFY(QFileInfo(name).isSymLink() || QFileInfo(QFileInfo(name).path()).isSymLink());
+    }
 }
 
 void TestCliReport::htmlToOutputOrFile()
@@ -228,7 +289,8 @@ void TestCliReport::largestPdfWhole()
     const CliRun r = runCli({QStringLiteral("report"), folder, QStringLiteral("--pdf"), QStringLiteral("-o"), pdf});
     QCOMPARE(r.code, 0);
     QVERIFY(QFileInfo(pdf).size() < 5 * 1024 * 1024);
-    const QString text = pdfPages(pdf).join(QLatin1Char('\n'));
+    const QStringList pages = pdfPages(pdf);
+    const QString text = pages.join(QLatin1Char('\n'));
     for (int index = 0; index < 2 * 6144; ++index) {
         const QString row = QStringLiteral("\n %1 %2 %3 ").arg(index).arg(400001 + index).arg(300001 + index);
         if (!text.contains(row))
@@ -236,6 +298,24 @@ void TestCliReport::largestPdfWhole()
     }
     for (int slave = 1; slave <= 63; ++slave)
         QVERIFY(text.contains(QStringLiteral("\n %1 %1 Slave %1 ").arg(slave)));
+
+    // Each page of a register table, the pages it runs onto too, shows the table's header row above its
+    // first register.
+    static const QRegularExpression registerRow(QStringLiteral("^ ?\\d+ 4\\d{5} 3\\d{5} "),
+                                                QRegularExpression::MultilineOption);
+    // The header's titles wrap onto a second line in their columns.
+    static const QRegularExpression header(
+        QStringLiteral("(^|\\n) ?Index Holding Input register Slave \\(row: node High Low byte Mnemonic\\n"
+                       " ?register \\(4x\\) \\(3x\\) address\\) byte\\n$"));
+    int registerPages = 0;
+    for (const QString &page : pages) {
+        const QRegularExpressionMatch first = registerRow.match(page);
+        if (!first.hasMatch())
+            continue;
+        ++registerPages;
+        QVERIFY2(header.match(page.left(first.capturedStart())).hasMatch(), qPrintable(page.left(600)));
+    }
+    QVERIFY2(registerPages > 200, qPrintable(QString::number(registerPages)));
 }
 
 QTEST_MAIN(TestCliReport)

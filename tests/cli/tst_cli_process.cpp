@@ -3,6 +3,7 @@
 // The program is looked up beside the test's own folder, so a Windows build of the tests runs the Windows
 // program too.
 #include "CliProgram.h"
+#include "EdsSamples.h"
 #include "TestFiles.h"
 #include "base/ConfigurationLock.h"
 
@@ -17,7 +18,9 @@
 #include <memory>
 
 #ifndef Q_OS_WIN
+#include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -64,8 +67,38 @@ struct Project
                              "<row Index=\"3\" NrDNNode=\"2\" PosComp=\"1\"/></Modbus_Read>"
                              "<Modbus_Write><row Index=\"4\" NrDNNode=\"1\" PosComp=\"2\"/></Modbus_Write></InfoMod>" +
                                  Comment);
+        TestFiles::writeFile(dir.filePath(QStringLiteral("pump.eds")), EdsSamples::pollDevice());
+        TestFiles::writeFile(dir.filePath(QStringLiteral("map.csv")),
+                             "Address (0-based),Page,Slave,High byte,Low byte\r\n7,read,1,1,2\r\n");
+    }
+    // The command line of a table's row: PROJECT, EDS, CSV and LANG stand for the files of this project.
+    QStringList arguments(QStringList arguments) const
+    {
+        arguments.replaceInStrings(QStringLiteral("PROJECT"), folder);
+        arguments.replaceInStrings(QStringLiteral("EDS"), dir.filePath(QStringLiteral("pump.eds")));
+        arguments.replaceInStrings(QStringLiteral("CSV"), dir.filePath(QStringLiteral("map.csv")));
+        arguments.replaceInStrings(QStringLiteral("LANG"), QStringLiteral(SW_SOURCE_DIR "/lang/Deutsch.lng"));
+        return arguments;
     }
 };
+
+// Every command that writes to standard output, as each is run for a person or a script.
+void addOutputCommandRows()
+{
+    QTest::addColumn<QStringList>("arguments"); // see Project::arguments
+    QTest::newRow("help") << QStringList{"--help"};
+    QTest::newRow("compile") << QStringList{"compile", "PROJECT"};
+    QTest::newRow("dump") << QStringList{"dump", "PROJECT/bin/bank2.bin"};
+    QTest::newRow("lang-template") << QStringList{"lang-template"};
+    QTest::newRow("lang-check") << QStringList{"lang-check", "LANG"};
+    QTest::newRow("map") << QStringList{"map", "PROJECT"};
+    QTest::newRow("map --csv") << QStringList{"map", "--csv", "PROJECT"};
+    QTest::newRow("map-import") << QStringList{"map-import", "PROJECT", "CSV"};
+    QTest::newRow("automap") << QStringList{"automap", "PROJECT"};
+    QTest::newRow("eds") << QStringList{"eds", "EDS"};
+    QTest::newRow("report") << QStringList{"report", "PROJECT"};
+    QTest::newRow("report -o") << QStringList{"report", "PROJECT", "-o", "PROJECT/report.html"};
+}
 
 } // namespace
 
@@ -77,6 +110,8 @@ private Q_SLOTS:
     void csvIsByteExact();
     void fullStandardOutputFails_data();
     void fullStandardOutputFails();
+    void closedStandardOutputFails_data();
+    void closedStandardOutputFails();
     void compileWaitsForTheLock_data();
     void compileWaitsForTheLock();
     void pdfReportWithoutAScreen();
@@ -105,14 +140,10 @@ void TestCliProcess::csvIsByteExact()
 
 void TestCliProcess::fullStandardOutputFails_data()
 {
-    QTest::addColumn<QStringList>("arguments"); // PROJECT stands for the configuration folder
-    QTest::newRow("map") << QStringList{"map", "PROJECT"};
-    QTest::newRow("map --csv") << QStringList{"map", "--csv", "PROJECT"};
-    QTest::newRow("dump") << QStringList{"dump", "PROJECT/bin/bank2.bin"};
-    QTest::newRow("lang-template") << QStringList{"lang-template"};
-    QTest::newRow("report") << QStringList{"report", "PROJECT"};
+    addOutputCommandRows();
 }
 
+// Said once, with the reason, whatever the command.
 void TestCliProcess::fullStandardOutputFails()
 {
     if (!QFileInfo(QStringLiteral("/dev/full")).exists())
@@ -120,11 +151,48 @@ void TestCliProcess::fullStandardOutputFails()
     QFETCH(QStringList, arguments);
     Project p;
     QCOMPARE(run({QStringLiteral("compile"), p.folder}).code, 0);
-    arguments.replaceInStrings(QStringLiteral("PROJECT"), p.folder);
-    const Run r = run(arguments, QStringLiteral("/dev/full"));
+    const Run r = run(p.arguments(arguments), QStringLiteral("/dev/full"));
     QCOMPARE(r.code, 1);
-    QVERIFY2(r.err.startsWith("Cannot write standard output: " + Portable::diskFullReason().toUtf8()),
+    QVERIFY2(r.err.contains("Cannot write standard output: " + Portable::diskFullReason().toUtf8() + "\n"),
              r.err.constData());
+    QCOMPARE(r.err.count("Cannot write standard output"), 1);
+}
+
+void TestCliProcess::closedStandardOutputFails_data()
+{
+    addOutputCommandRows();
+}
+
+// A reader that has gone (map | head -1) is a failed write like a full disk: one message and exit 1, not
+// the end by SIGPIPE that a shell shows as 141 with no word.
+void TestCliProcess::closedStandardOutputFails()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no SIGPIPE: a write into a closed pipe fails there as any other");
+#else
+    QFETCH(QStringList, arguments);
+    Project p;
+    QCOMPARE(run({QStringLiteral("compile"), p.folder}).code, 0);
+    int ends[2];
+    QVERIFY(::pipe(ends) == 0);
+    ::close(ends[0]); // the reader is gone before the first line
+    const int writeEnd = ends[1];
+    QProcess process;
+    process.setChildProcessModifier([writeEnd] {
+        ::dup2(writeEnd, STDOUT_FILENO);
+        ::signal(SIGPIPE, SIG_DFL); // as a shell starts the programs of a pipeline
+    });
+    process.start(cliProgram(), p.arguments(arguments));
+    const bool finished = process.waitForFinished(60000);
+    ::close(writeEnd);
+    QVERIFY(finished);
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit,
+             qPrintable(QStringLiteral("ended by signal %1").arg(process.exitCode())));
+    QCOMPARE(process.exitCode(), 1);
+    const QByteArray err = process.readAllStandardError();
+    QVERIFY2(err.contains("Cannot write standard output: Broken pipe\n"), err.constData());
+    QCOMPARE(err.count("Cannot write standard output"), 1);
+#endif
 }
 
 // compile holds the configuration's lock like every writer: while another process holds it, the compile

@@ -725,6 +725,7 @@ void TestMonitor::cliStopsOnFailedOutput()
     QCOMPARE(process.exitCode(), 1);
     const QString err = QString::fromLocal8Bit(process.readAllStandardError());
     QVERIFY2(err.contains(QStringLiteral("Cannot write standard output: ") + reason), qPrintable(err));
+    QCOMPARE(err.count(QStringLiteral("Cannot write standard output")), 1);
     // One poll of two requests (the state register and the map's register), a second one at most
     // while head takes its two lines, and no more; then closed.
     QVERIFY2(device.requests <= 4, qPrintable(QString::number(device.requests)));

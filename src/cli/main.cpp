@@ -1,4 +1,7 @@
 #include "Cli.h"
+#ifndef SW_CLI_LEAN
+#include "Commands.h"
+#endif
 
 #include <QCoreApplication>
 #ifndef SW_CLI_LEAN
@@ -26,10 +29,10 @@ bool drawsText(int argc, char *argv[])
 {
     if (argc < 2 || std::strcmp(argv[1], "report") != 0)
         return false;
+    QStringList arguments;
     for (int i = 2; i < argc; ++i)
-        if (std::strcmp(argv[i], "--pdf") == 0)
-            return true;
-    return false;
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return Cli::reportWritesPdf(arguments);
 }
 
 } // namespace

@@ -114,6 +114,7 @@ private Q_SLOTS:
     void closedStandardOutputFails();
     void compileWaitsForTheLock_data();
     void compileWaitsForTheLock();
+    void pdfReportWithoutAScreen_data();
     void pdfReportWithoutAScreen();
     void handedOverCommandsKeepTheirStreamsAndCodes_data();
     void handedOverCommandsKeepTheirStreamsAndCodes();
@@ -241,10 +242,18 @@ void TestCliProcess::compileWaitsForTheLock()
              QStringList{ConfigurationLock::fileName()});
 }
 
+void TestCliProcess::pdfReportWithoutAScreen_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("--pdf") << QStringList{"--pdf"};
+    QTest::newRow("by the name's ending") << QStringList();
+}
+
 // The PDF report draws text, which needs a graphics platform: the program takes one that needs no screen,
 // so it runs in a console without a display (a build server, a remote shell).
 void TestCliProcess::pdfReportWithoutAScreen()
 {
+    QFETCH(QStringList, options);
     Project p;
     const QString pdf = p.dir.filePath(QStringLiteral("report.pdf"));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -256,8 +265,7 @@ void TestCliProcess::pdfReportWithoutAScreen()
 #endif
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(cliProgram(),
-                  {QStringLiteral("report"), p.folder, QStringLiteral("--pdf"), QStringLiteral("-o"), pdf});
+    process.start(cliProgram(), QStringList{QStringLiteral("report"), p.folder, QStringLiteral("-o"), pdf} + options);
     QVERIFY(process.waitForFinished(60000));
     QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
              process.readAllStandardError().constData());

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -120,6 +121,8 @@ private Q_SLOTS:
     void handedOverCommandsKeepTheirStreamsAndCodes();
     void handOverFailsWithoutTheWholeTool_data();
     void handOverFailsWithoutTheWholeTool();
+    void handOverFindsTheProgramsOwnFolder_data();
+    void handOverFindsTheProgramsOwnFolder();
 };
 
 void TestCliProcess::initTestCase()
@@ -346,6 +349,52 @@ void TestCliProcess::handOverFailsWithoutTheWholeTool()
     QCOMPARE(process.readAllStandardOutput(), QByteArray());
     QCOMPARE(QString::fromLocal8Bit(process.readAllStandardError()),
              QStringLiteral("Cannot start %1: %2\n").arg(whole, reason));
+#endif
+}
+
+// The program beside which SW40917-cli-full is looked for is the one the system started, whatever name
+// the starter gave it (argv[0] is the starter's free choice), also where /proc is not mounted.
+void TestCliProcess::handOverFindsTheProgramsOwnFolder_data()
+{
+    QTest::addColumn<bool>("hideProc");
+    QTest::newRow("with /proc") << false;
+    QTest::newRow("without /proc") << true;
+}
+
+void TestCliProcess::handOverFindsTheProgramsOwnFolder()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the lean program and /proc are Linux's");
+#else
+    QFETCH(bool, hideProc);
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    const QString bash = QStandardPaths::findExecutable(QStringLiteral("bash"));
+    if (unshare.isEmpty() || bash.isEmpty())
+        QSKIP("needs unshare and bash");
+    // A name of the starter's choosing: a copy of the program, beside which lies another SW40917-cli-full.
+    Project p;
+    const QString decoy = p.dir.filePath(QStringLiteral("decoy"));
+    QVERIFY(QDir().mkpath(decoy));
+    QVERIFY(QFile::copy(cliProgram(), decoy + QStringLiteral("/SW40917-cli")));
+    const QString other = decoy + QStringLiteral("/SW40917-cli-full");
+    TestFiles::writeFile(other, "#!/bin/sh\necho \"the other program ran\" >&2\nexit 7\n");
+    QVERIFY(::chmod(QFile::encodeName(other).constData(), 0755) == 0);
+    // Its own mount namespace, where /proc can be covered without touching the machine's.
+    const QString script = QStringLiteral(
+        "if [ \"$1\" = hide ]; then mount -t tmpfs none /proc || exit 99; fi\n"
+        "exec -a \"$2\" \"$3\" report \"$4\"\n");
+    QProcess process;
+    process.start(unshare, {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount"), bash,
+                            QStringLiteral("-c"), script, QStringLiteral("bash"),
+                            hideProc ? QStringLiteral("hide") : QStringLiteral("keep"),
+                            decoy + QStringLiteral("/SW40917-cli"), cliProgram(), p.folder});
+    QVERIFY(process.waitForFinished(60000));
+    const QByteArray err = process.readAllStandardError();
+    if (err.startsWith("unshare:") || process.exitCode() == 99)
+        QSKIP(qPrintable(QStringLiteral("this system gives the test no mount namespace: ") + QString::fromLocal8Bit(err)));
+    QVERIFY2(!err.contains("the other program ran"), err.constData());
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(process.readAllStandardOutput().startsWith("<!DOCTYPE html>"));
 #endif
 }
 

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -163,6 +164,23 @@ QString copyFile(const QString &from, const QString &to)
     return error;
 }
 
+#ifdef Q_OS_WIN
+// A path as Windows' own calls take it: past MAX_PATH (a name of 255 letters in a deep folder) only in its
+// long form, "\\?\C:\..." or "\\?\UNC\server\...", which Qt's own file calls use too.
+std::wstring windowsPath(const QString &path)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    if (native.startsWith(QLatin1String("\\\\?\\")))
+        return native.toStdWString();
+    const QString absolute = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    if (absolute.size() < MAX_PATH - 12)
+        return native.toStdWString();
+    const QString longForm = absolute.startsWith(QLatin1String("\\\\")) ? QLatin1String("\\\\?\\UNC\\") + absolute.mid(2)
+                                                                        : QLatin1String("\\\\?\\") + absolute;
+    return longForm.toStdWString();
+}
+#endif
+
 } // namespace
 
 QString Steps::write(QFileDevice &file, const QByteArray &bytes)
@@ -177,9 +195,9 @@ QString Steps::sync(QFileDevice &file)
 {
 #ifdef Q_OS_WIN
     // QFile keeps its native handle to itself; a second handle flushes the same file's buffers.
-    const QString native = QDir::toNativeSeparators(file.fileName());
+    const std::wstring native = windowsPath(file.fileName());
     const HANDLE handle =
-        ::CreateFileW(reinterpret_cast<const wchar_t *>(native.utf16()), GENERIC_WRITE,
+        ::CreateFileW(native.c_str(), GENERIC_WRITE,
                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return qt_error_string(int(::GetLastError()));
@@ -198,10 +216,7 @@ QString Steps::sync(QFileDevice &file)
 QString Steps::replace(const QString &from, const QString &to)
 {
 #ifdef Q_OS_WIN
-    const QString nativeFrom = QDir::toNativeSeparators(from);
-    const QString nativeTo = QDir::toNativeSeparators(to);
-    if (!::MoveFileExW(reinterpret_cast<const wchar_t *>(nativeFrom.utf16()),
-                       reinterpret_cast<const wchar_t *>(nativeTo.utf16()),
+    if (!::MoveFileExW(windowsPath(from).c_str(), windowsPath(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return qt_error_string(int(::GetLastError()));
 #else

@@ -267,11 +267,6 @@ int monitorCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         });
         interruptCheck.start(50);
     }
-#ifdef SIGPIPE
-    // A reader that went away (monitor | head -2) is a failed write to report, not a silent end; the
-    // closing flushes after the command must report it too, so it stays so.
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
     poller.start(settings);
     if (!finished)
         loop.exec();

@@ -26,9 +26,12 @@ void reportHelp(QTextStream &stream)
               "slave list, the register map of both pages with the reference numbers a PLC reads (400001 and\n"
               "300001 plus the index) and the totals. What the compile would refuse is listed first.\n"
               "The report is one HTML file, written to standard output, or to FILE with -o; --pdf writes a\n"
-              "PDF instead and needs -o. --language takes a language file's name (Deutsch) from the\n"
+              "PDF instead and needs -o. A FILE ending in .pdf is written as PDF without --pdf too, as the\n"
+              "window does. Only a file is written: a folder, a device or a named pipe of that name is\n"
+              "refused, and so is any of the configuration's own files. --language takes a language file's name (Deutsch) from the\n"
               "workspace's or the program's LANGUAGE folder, or the path of a .lng file; English otherwise.\n\n"
-              "Exit codes: 0 written, 1 a document could not be read or the file not written, 2 wrong usage.\n";
+              "Exit codes: 0 written, 1 a document or the language file could not be read or the file not\n"
+              "written, 2 wrong usage.\n";
 }
 
 struct Options
@@ -38,6 +41,18 @@ struct Options
     QString language;
     bool pdf = false;
 };
+
+bool endsIn(const QString &file, const char *ending)
+{
+    return QFileInfo(file).suffix().compare(QLatin1String(ending), Qt::CaseInsensitive) == 0;
+}
+
+// The format: a name ending in .pdf is a PDF, as the window chooses it, and so is any name with --pdf,
+// which asks for one.
+bool writesPdf(const Options &options)
+{
+    return options.pdf || endsIn(options.output, "pdf");
+}
 
 // False on wrong usage.
 bool parse(const QStringList &args, Options &options)
@@ -78,6 +93,12 @@ QString languageFile(const QString &name, const QString &projectFolder)
 
 } // namespace
 
+bool reportWritesPdf(const QStringList &args)
+{
+    Options options;
+    return parse(args, options) && writesPdf(options);
+}
+
 int reportCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     if (wantsHelp(args)) {
@@ -104,7 +125,11 @@ int reportCommand(const QStringList &args, QTextStream &out, QTextStream &err)
             err << "No language file " << options.language << ".lng in the workspace's or the program's LANGUAGE folder\n";
             return Failed;
         }
-        catalog.LoadLanguageFile(file);
+        QString error;
+        if (!catalog.LoadLanguageFile(file, &error)) {
+            err << error << "\n";
+            return Failed;
+        }
     }
 
     if (!options.output.isEmpty() && ConfigurationReport::overwritesConfiguration(paths, options.output)) {
@@ -113,7 +138,7 @@ int reportCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     }
     try {
         const ReportContent report = ConfigurationReport::build(paths, catalog);
-        if (options.pdf) {
+        if (writesPdf(options)) {
             SafeFile::write(options.output, ReportPdf::render(report).bytes);
         } else {
             const QString html = ReportHtml::render(report);

@@ -1,4 +1,7 @@
 #include "Cli.h"
+#ifndef SW_CLI_LEAN
+#include "Commands.h"
+#endif
 
 #include <QCoreApplication>
 #ifndef SW_CLI_LEAN
@@ -6,6 +9,7 @@
 #endif
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -25,10 +29,10 @@ bool drawsText(int argc, char *argv[])
 {
     if (argc < 2 || std::strcmp(argv[1], "report") != 0)
         return false;
+    QStringList arguments;
     for (int i = 2; i < argc; ++i)
-        if (std::strcmp(argv[i], "--pdf") == 0)
-            return true;
-    return false;
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return Cli::reportWritesPdf(arguments);
 }
 
 } // namespace
@@ -38,6 +42,12 @@ int main(int argc, char *argv[])
 {
     // Each command is guarded on its own (Cli::guarded); this catches what is left, without
     // allocating for the message.
+#ifdef SIGPIPE
+    // A reader that has gone (map | head -1) makes a write fail like a full disk: the command says so
+    // and ends with 1, instead of the signal ending the program without a word. Kept across the hand-over
+    // to SW40917-cli-full.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     try {
         std::unique_ptr<QCoreApplication> app;
 #ifdef SW_CLI_LEAN
@@ -65,9 +75,9 @@ int main(int argc, char *argv[])
         QTextStream err(stderr);
         int code = Cli::run(arguments, out, err);
         // Cli::run has flushed standard output into the C stream; what the C stream still holds must
-        // reach its place too.
+        // reach its place too. A failure Cli::run has already reported is not reported twice.
         errno = 0;
-        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        if (out.status() == QTextStream::Ok && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
             err << "Cannot write standard output: "
                 << (errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("write error")) << "\n";
             code = code == Cli::Ok ? Cli::Failed : code;

@@ -3,6 +3,7 @@
 // The program is looked up beside the test's own folder, so a Windows build of the tests runs the Windows
 // program too.
 #include "CliProgram.h"
+#include "EdsSamples.h"
 #include "TestFiles.h"
 #include "base/ConfigurationLock.h"
 
@@ -11,10 +12,17 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+#ifndef Q_OS_WIN
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -60,8 +68,38 @@ struct Project
                              "<row Index=\"3\" NrDNNode=\"2\" PosComp=\"1\"/></Modbus_Read>"
                              "<Modbus_Write><row Index=\"4\" NrDNNode=\"1\" PosComp=\"2\"/></Modbus_Write></InfoMod>" +
                                  Comment);
+        TestFiles::writeFile(dir.filePath(QStringLiteral("pump.eds")), EdsSamples::pollDevice());
+        TestFiles::writeFile(dir.filePath(QStringLiteral("map.csv")),
+                             "Address (0-based),Page,Slave,High byte,Low byte\r\n7,read,1,1,2\r\n");
+    }
+    // The command line of a table's row: PROJECT, EDS, CSV and LANG stand for the files of this project.
+    QStringList arguments(QStringList arguments) const
+    {
+        arguments.replaceInStrings(QStringLiteral("PROJECT"), folder);
+        arguments.replaceInStrings(QStringLiteral("EDS"), dir.filePath(QStringLiteral("pump.eds")));
+        arguments.replaceInStrings(QStringLiteral("CSV"), dir.filePath(QStringLiteral("map.csv")));
+        arguments.replaceInStrings(QStringLiteral("LANG"), QStringLiteral(SW_SOURCE_DIR "/lang/Deutsch.lng"));
+        return arguments;
     }
 };
+
+// Every command that writes to standard output, as each is run for a person or a script.
+void addOutputCommandRows()
+{
+    QTest::addColumn<QStringList>("arguments"); // see Project::arguments
+    QTest::newRow("help") << QStringList{"--help"};
+    QTest::newRow("compile") << QStringList{"compile", "PROJECT"};
+    QTest::newRow("dump") << QStringList{"dump", "PROJECT/bin/bank2.bin"};
+    QTest::newRow("lang-template") << QStringList{"lang-template"};
+    QTest::newRow("lang-check") << QStringList{"lang-check", "LANG"};
+    QTest::newRow("map") << QStringList{"map", "PROJECT"};
+    QTest::newRow("map --csv") << QStringList{"map", "--csv", "PROJECT"};
+    QTest::newRow("map-import") << QStringList{"map-import", "PROJECT", "CSV"};
+    QTest::newRow("automap") << QStringList{"automap", "PROJECT"};
+    QTest::newRow("eds") << QStringList{"eds", "EDS"};
+    QTest::newRow("report") << QStringList{"report", "PROJECT"};
+    QTest::newRow("report -o") << QStringList{"report", "PROJECT", "-o", "PROJECT/report.html"};
+}
 
 } // namespace
 
@@ -73,11 +111,18 @@ private Q_SLOTS:
     void csvIsByteExact();
     void fullStandardOutputFails_data();
     void fullStandardOutputFails();
+    void closedStandardOutputFails_data();
+    void closedStandardOutputFails();
     void compileWaitsForTheLock_data();
     void compileWaitsForTheLock();
+    void pdfReportWithoutAScreen_data();
     void pdfReportWithoutAScreen();
     void handedOverCommandsKeepTheirStreamsAndCodes_data();
     void handedOverCommandsKeepTheirStreamsAndCodes();
+    void handOverFailsWithoutTheWholeTool_data();
+    void handOverFailsWithoutTheWholeTool();
+    void handOverFindsTheProgramsOwnFolder_data();
+    void handOverFindsTheProgramsOwnFolder();
 };
 
 void TestCliProcess::initTestCase()
@@ -99,14 +144,10 @@ void TestCliProcess::csvIsByteExact()
 
 void TestCliProcess::fullStandardOutputFails_data()
 {
-    QTest::addColumn<QStringList>("arguments"); // PROJECT stands for the configuration folder
-    QTest::newRow("map") << QStringList{"map", "PROJECT"};
-    QTest::newRow("map --csv") << QStringList{"map", "--csv", "PROJECT"};
-    QTest::newRow("dump") << QStringList{"dump", "PROJECT/bin/bank2.bin"};
-    QTest::newRow("lang-template") << QStringList{"lang-template"};
-    QTest::newRow("report") << QStringList{"report", "PROJECT"};
+    addOutputCommandRows();
 }
 
+// Said once, with the reason, whatever the command.
 void TestCliProcess::fullStandardOutputFails()
 {
     if (!QFileInfo(QStringLiteral("/dev/full")).exists())
@@ -114,11 +155,48 @@ void TestCliProcess::fullStandardOutputFails()
     QFETCH(QStringList, arguments);
     Project p;
     QCOMPARE(run({QStringLiteral("compile"), p.folder}).code, 0);
-    arguments.replaceInStrings(QStringLiteral("PROJECT"), p.folder);
-    const Run r = run(arguments, QStringLiteral("/dev/full"));
+    const Run r = run(p.arguments(arguments), QStringLiteral("/dev/full"));
     QCOMPARE(r.code, 1);
-    QVERIFY2(r.err.startsWith("Cannot write standard output: " + Portable::diskFullReason().toUtf8()),
+    QVERIFY2(r.err.contains("Cannot write standard output: " + Portable::diskFullReason().toUtf8() + "\n"),
              r.err.constData());
+    QCOMPARE(r.err.count("Cannot write standard output"), 1);
+}
+
+void TestCliProcess::closedStandardOutputFails_data()
+{
+    addOutputCommandRows();
+}
+
+// A reader that has gone (map | head -1) is a failed write like a full disk: one message and exit 1, not
+// the end by SIGPIPE that a shell shows as 141 with no word.
+void TestCliProcess::closedStandardOutputFails()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no SIGPIPE: a write into a closed pipe fails there as any other");
+#else
+    QFETCH(QStringList, arguments);
+    Project p;
+    QCOMPARE(run({QStringLiteral("compile"), p.folder}).code, 0);
+    int ends[2];
+    QVERIFY(::pipe(ends) == 0);
+    ::close(ends[0]); // the reader is gone before the first line
+    const int writeEnd = ends[1];
+    QProcess process;
+    process.setChildProcessModifier([writeEnd] {
+        ::dup2(writeEnd, STDOUT_FILENO);
+        ::signal(SIGPIPE, SIG_DFL); // as a shell starts the programs of a pipeline
+    });
+    process.start(cliProgram(), p.arguments(arguments));
+    const bool finished = process.waitForFinished(60000);
+    ::close(writeEnd);
+    QVERIFY(finished);
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit,
+             qPrintable(QStringLiteral("ended by signal %1").arg(process.exitCode())));
+    QCOMPARE(process.exitCode(), 1);
+    const QByteArray err = process.readAllStandardError();
+    QVERIFY2(err.contains("Cannot write standard output: Broken pipe\n"), err.constData());
+    QCOMPARE(err.count("Cannot write standard output"), 1);
+#endif
 }
 
 // compile holds the configuration's lock like every writer: while another process holds it, the compile
@@ -167,10 +245,18 @@ void TestCliProcess::compileWaitsForTheLock()
              QStringList{ConfigurationLock::fileName()});
 }
 
+void TestCliProcess::pdfReportWithoutAScreen_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("--pdf") << QStringList{"--pdf"};
+    QTest::newRow("by the name's ending") << QStringList();
+}
+
 // The PDF report draws text, which needs a graphics platform: the program takes one that needs no screen,
 // so it runs in a console without a display (a build server, a remote shell).
 void TestCliProcess::pdfReportWithoutAScreen()
 {
+    QFETCH(QStringList, options);
     Project p;
     const QString pdf = p.dir.filePath(QStringLiteral("report.pdf"));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -182,8 +268,7 @@ void TestCliProcess::pdfReportWithoutAScreen()
 #endif
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(cliProgram(),
-                  {QStringLiteral("report"), p.folder, QStringLiteral("--pdf"), QStringLiteral("-o"), pdf});
+    process.start(cliProgram(), QStringList{QStringLiteral("report"), p.folder, QStringLiteral("-o"), pdf} + options);
     QVERIFY(process.waitForFinished(60000));
     QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
              process.readAllStandardError().constData());
@@ -221,6 +306,96 @@ void TestCliProcess::handedOverCommandsKeepTheirStreamsAndCodes()
     QCOMPARE(r.code, code);
     QVERIFY2(r.out.startsWith(out) && (!out.isEmpty() || r.out.isEmpty()), r.out.left(200).constData());
     QVERIFY2(r.err.startsWith(err) && (!err.isEmpty() || r.err.isEmpty()), r.err.constData());
+}
+
+// Outside Windows SW40917-cli hands report and monitor to SW40917-cli-full beside it. Where that program is
+// missing or cannot be run, the command says so and fails; it never ends as if it had been done.
+void TestCliProcess::handOverFailsWithoutTheWholeTool_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("beside"); // SW40917-cli-full's bytes beside the program, "" for none
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("report, missing") << "report" << QByteArray() << 0 << "No such file or directory";
+    QTest::newRow("monitor, missing") << "monitor" << QByteArray() << 0 << "No such file or directory";
+    QTest::newRow("report, not executable") << "report" << QByteArray("\x7f" "ELF") << 0644 << "Permission denied";
+    QTest::newRow("monitor, no program") << "monitor" << QByteArray("not a program\n") << 0755 << "Exec format error";
+}
+
+void TestCliProcess::handOverFailsWithoutTheWholeTool()
+{
+#ifdef Q_OS_WIN
+    QSKIP("on Windows SW40917-cli is the whole tool");
+#else
+    QFETCH(QString, command);
+    QFETCH(QByteArray, beside);
+    QFETCH(int, mode);
+    QFETCH(QString, reason);
+    Project p;
+    const QString folder = p.dir.filePath(QStringLiteral("program"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString program = folder + QStringLiteral("/SW40917-cli");
+    QVERIFY(QFile::copy(cliProgram(), program));
+    const QString whole = folder + QStringLiteral("/SW40917-cli-full");
+    if (!beside.isEmpty()) {
+        TestFiles::writeFile(whole, beside);
+        QVERIFY(::chmod(QFile::encodeName(whole).constData(), mode_t(mode)) == 0);
+    }
+    QProcess process;
+    process.start(program, {command, p.folder, QStringLiteral("--once")});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    QCOMPARE(QString::fromLocal8Bit(process.readAllStandardError()),
+             QStringLiteral("Cannot start %1: %2\n").arg(whole, reason));
+#endif
+}
+
+// The program beside which SW40917-cli-full is looked for is the one the system started, whatever name
+// the starter gave it (argv[0] is the starter's free choice), also where /proc is not mounted.
+void TestCliProcess::handOverFindsTheProgramsOwnFolder_data()
+{
+    QTest::addColumn<bool>("hideProc");
+    QTest::newRow("with /proc") << false;
+    QTest::newRow("without /proc") << true;
+}
+
+void TestCliProcess::handOverFindsTheProgramsOwnFolder()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the lean program and /proc are Linux's");
+#else
+    QFETCH(bool, hideProc);
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    const QString bash = QStandardPaths::findExecutable(QStringLiteral("bash"));
+    if (unshare.isEmpty() || bash.isEmpty())
+        QSKIP("needs unshare and bash");
+    // A name of the starter's choosing: a copy of the program, beside which lies another SW40917-cli-full.
+    Project p;
+    const QString decoy = p.dir.filePath(QStringLiteral("decoy"));
+    QVERIFY(QDir().mkpath(decoy));
+    QVERIFY(QFile::copy(cliProgram(), decoy + QStringLiteral("/SW40917-cli")));
+    const QString other = decoy + QStringLiteral("/SW40917-cli-full");
+    TestFiles::writeFile(other, "#!/bin/sh\necho \"the other program ran\" >&2\nexit 7\n");
+    QVERIFY(::chmod(QFile::encodeName(other).constData(), 0755) == 0);
+    // Its own mount namespace, where /proc can be covered without touching the machine's.
+    const QString script = QStringLiteral(
+        "if [ \"$1\" = hide ]; then mount -t tmpfs none /proc || exit 99; fi\n"
+        "exec -a \"$2\" \"$3\" report \"$4\"\n");
+    QProcess process;
+    process.start(unshare, {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount"), bash,
+                            QStringLiteral("-c"), script, QStringLiteral("bash"),
+                            hideProc ? QStringLiteral("hide") : QStringLiteral("keep"),
+                            decoy + QStringLiteral("/SW40917-cli"), cliProgram(), p.folder});
+    QVERIFY(process.waitForFinished(60000));
+    const QByteArray err = process.readAllStandardError();
+    if (err.startsWith("unshare:") || process.exitCode() == 99)
+        QSKIP(qPrintable(QStringLiteral("this system gives the test no mount namespace: ") + QString::fromLocal8Bit(err)));
+    QVERIFY2(!err.contains("the other program ran"), err.constData());
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(process.readAllStandardOutput().startsWith("<!DOCTYPE html>"));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestCliProcess)

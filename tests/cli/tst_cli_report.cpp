@@ -2,6 +2,7 @@
 // pdftotext reads it (skipped where poppler-utils is missing, as under Wine).
 #include "CliRun.h"
 #include "ReportSupport.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QProcess>
@@ -9,6 +10,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#endif
 
 using namespace ReportSupport;
 
@@ -74,10 +81,20 @@ private Q_SLOTS:
     void usage();
     void failures_data();
     void failures();
+    void ownFilesByAnotherPath_data();
+    void ownFilesByAnotherPath();
+    void onlyAFileIsReplaced_data();
+    void onlyAFileIsReplaced();
+    void formatByName_data();
+    void formatByName();
+    void longNames_data();
+    void longNames();
     void htmlToOutputOrFile();
     void problemsNameTheValuesTheDeviceGetsOtherwise_data();
     void problemsNameTheValuesTheDeviceGetsOtherwise();
     void languageFromTheWorkspace();
+    void unreadableLanguageRefused_data();
+    void unreadableLanguageRefused();
     void pdfText_data();
     void pdfText();
     void largestPdfWhole();
@@ -138,6 +155,190 @@ void TestCliReport::failures()
     QVERIFY(map.open(QIODevice::ReadOnly));
     QVERIFY(map.readAll().startsWith("<InfoMod>"));
     QVERIFY(!QFileInfo::exists(m_ws.project() + QStringLiteral("/bin/bank2.bin")));
+}
+
+// The configuration's own files are refused under every name that reaches them, not only the plain one.
+void TestCliReport::ownFilesByAnotherPath_data()
+{
+    QTest::addColumn<QString>("way"); // how the name reaches the file
+    QTest::addColumn<QString>("file"); // in the configuration folder
+    QTest::newRow("link to DefReg.xml") << "link" << "DefReg.xml";
+    QTest::newRow("link to bank2.bin") << "link" << "bin/bank2.bin";
+    QTest::newRow("through a linked folder") << "folder link" << "DNET_Net.xml";
+    QTest::newRow(".. to DefReg.xml") << ".." << "DefReg.xml";
+    QTest::newRow(".. to bank.bin") << ".." << "bin/bank.bin";
+    QTest::newRow("./ to ParGen.xml") << "." << "ParGen.xml";
+    // The lock file: a report in its place lets a second compile run beside the first.
+    QTest::newRow("the lock file") << "plain" << "bin/sw40917.lock";
+    QTest::newRow(".. to the lock file") << ".." << "bin/sw40917.lock";
+    if (Portable::IsWindows) {
+        // Windows names a file in any case of its letters.
+        QTest::newRow("other case of DefReg.xml") << "case" << "DefReg.xml";
+        QTest::newRow("other case of bank2.bin") << "case" << "bin/bank2.bin";
+    }
+}
+
+void TestCliReport::ownFilesByAnotherPath()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, file);
+    const QString folder = m_ws.make({{QStringLiteral("1"), 2, 2, QStringLiteral("A")}}, {{1, QStringLiteral("0"), 1, 1, 2}},
+                                     QStringLiteral("Own"));
+    QCOMPARE(runCli({QStringLiteral("compile"), folder}).code, 0);
+    const QString own = QDir::toNativeSeparators(QDir(folder).filePath(file));
+    QVERIFY(QFileInfo(own).isFile());
+    const QByteArray before = TestFiles::readFile(own);
+    QString name = own;
+    if (way == QLatin1String("link")) {
+        name = m_ws.file(QStringLiteral("link.html"));
+        QFile::remove(name);
+        SW_MAKE_SPECIAL_FILE(TestFiles::makeSymbolicLink(own, name));
+    } else if (way == QLatin1String("folder link")) {
+        const QString link = m_ws.file(QStringLiteral("Own link"));
+        QFile::remove(link);
+        SW_MAKE_SPECIAL_FILE(TestFiles::makeSymbolicLink(folder, link));
+        name = QDir::toNativeSeparators(link + QLatin1Char('/') + file);
+    } else if (way == QLatin1String("..")) {
+        name = QDir::toNativeSeparators(folder + QStringLiteral("/bin/../") + file);
+    } else if (way == QLatin1String(".")) {
+        name = QDir::toNativeSeparators(folder + QStringLiteral("/./") + file);
+    } else if (way == QLatin1String("case")) {
+        name = QDir::toNativeSeparators(folder + QLatin1Char('/') + file.toLower());
+    }
+    for (const bool pdf : {false, true}) {
+        QStringList arguments{QStringLiteral("report"), folder, QStringLiteral("-o"), name};
+        if (pdf)
+            arguments.append(QStringLiteral("--pdf"));
+        const CliRun r = runCli(arguments);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("is a file of the configuration")), qPrintable(r.err));
+        QCOMPARE(TestFiles::readFile(own), before);
+        if (way.contains(QLatin1String("link")))
+            QVERIFY(QFileInfo(name).isSymLink() || QFileInfo(QFileInfo(name).path()).isSymLink());
+    }
+}
+
+// A report replaces a file or makes one; whatever else has the name stays as it is, and the message says
+// what it is.
+void TestCliReport::onlyAFileIsReplaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder") << "folder" << "it is a folder, not a file; nothing was written";
+    QTest::newRow("named pipe") << "fifo" << "it is a named pipe (FIFO), not a file; nothing was written";
+    QTest::newRow("device") << "device" << "it is a device, not a file; nothing was written";
+}
+
+void TestCliReport::onlyAFileIsReplaced()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString folder = m_ws.make({{QStringLiteral("1"), 2, 2, QStringLiteral("A")}}, {});
+    QTemporaryDir scratch;
+    QString target = QDir::toNativeSeparators(scratch.filePath(QStringLiteral("report.html")));
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(target));
+    } else if (kind == QLatin1String("fifo")) {
+        SW_MAKE_SPECIAL_FILE(TestFiles::makeFifo(target));
+    } else {
+#ifdef Q_OS_WIN
+        QSKIP("Windows keeps no devices among the files of a folder");
+#else
+        // Root may make a device of its own, the null device's twin, and would replace /dev/null itself;
+        // anyone else is shown one that stays (creating a file in /dev is not theirs to do).
+        if (::geteuid() == 0)
+            QVERIFY(::mknod(QFile::encodeName(target).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0);
+        else
+            target = QStringLiteral("/dev/full");
+#endif
+    }
+    for (const bool pdf : {false, true}) {
+        QStringList arguments{QStringLiteral("report"), folder, QStringLiteral("-o"), target};
+        if (pdf)
+            arguments.append(QStringLiteral("--pdf"));
+        const CliRun r = runCli(arguments);
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.err, QStringLiteral("Cannot write %1: %2\n").arg(target, reason));
+    }
+    const QFileInfo after(target);
+    QCOMPARE(after.isDir(), kind == QLatin1String("folder"));
+    QVERIFY(after.exists() && !after.isFile());
+    QCOMPARE(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             kind == QLatin1String("device") && !target.startsWith(scratch.path()) ? QStringList()
+                                                                                  : QStringList{"report.html"});
+}
+
+// The format as the window chooses it, by the name's ending; --pdf asks for a PDF whatever the name.
+void TestCliReport::formatByName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("pdfOption");
+    QTest::addColumn<QByteArray>("start"); // of the file written
+    QTest::newRow(".pdf") << "r.pdf" << false << QByteArray("%PDF-");
+    QTest::newRow(".PDF") << "r.PDF" << false << QByteArray("%PDF-");
+    QTest::newRow(".pdf and --pdf") << "r.pdf" << true << QByteArray("%PDF-");
+    QTest::newRow(".html") << "r.html" << false << QByteArray("<!DOCTYPE html>");
+    QTest::newRow("no ending") << "report" << false << QByteArray("<!DOCTYPE html>");
+    QTest::newRow("no ending and --pdf") << "report" << true << QByteArray("%PDF-");
+    QTest::newRow(".pdf.html") << "r.pdf.html" << false << QByteArray("<!DOCTYPE html>");
+    QTest::newRow(".html and --pdf") << "r.html" << true << QByteArray("%PDF-");
+}
+
+void TestCliReport::formatByName()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, pdfOption);
+    QFETCH(QByteArray, start);
+    const QString folder = m_ws.make({{QStringLiteral("1"), 2, 2, QStringLiteral("A")}}, {});
+    QTemporaryDir scratch;
+    const QString file = QDir::toNativeSeparators(scratch.filePath(name));
+    QStringList arguments{QStringLiteral("report"), folder, QStringLiteral("-o"), file};
+    if (pdfOption)
+        arguments.append(QStringLiteral("--pdf"));
+    const CliRun r = runCli(arguments);
+    QCOMPARE(r.code, 0);
+    QVERIFY2(TestFiles::readFile(file).startsWith(start), qPrintable(r.err));
+}
+
+// Every name the file system allows can be written, up to 255 bytes (in UTF-8, as Linux counts) and
+// 255 letters (as Windows counts), however long the writer's temporary name would be; a longer one is
+// the system's to refuse.
+void TestCliReport::longNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("written");
+    const auto named = [](const QString &start, int bytes) {
+        QString name = start;
+        while (name.toUtf8().size() + 5 < bytes)
+            name += QLatin1Char('r');
+        return name + QStringLiteral(".html");
+    };
+    QTest::newRow("230 bytes") << named(QString(), 230) << true;
+    QTest::newRow("236 bytes") << named(QString(), 236) << true;
+    QTest::newRow("255 bytes") << named(QString(), 255) << true;
+    QTest::newRow("255 bytes of two-byte letters") << QString(125, QChar(0xE9)) + QStringLiteral(".html") << true;
+    QTest::newRow("254 bytes of four-byte letters") << QString(QStringLiteral("\U0001F600")).repeated(62)
+                                                           + QStringLiteral("r.html") << true;
+    QTest::newRow("256 bytes") << named(QString(), 256) << false;
+}
+
+void TestCliReport::longNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, written);
+    const QString folder = m_ws.make({{QStringLiteral("1"), 2, 2, QStringLiteral("A")}}, {});
+    QTemporaryDir scratch;
+    const QString file = QDir::toNativeSeparators(scratch.filePath(name));
+    for (int round = 0; round < 2; ++round) { // made, then replaced
+        const CliRun r = runCli({QStringLiteral("report"), folder, QStringLiteral("-o"), file});
+        QCOMPARE(r.code, written ? 0 : 1);
+        QCOMPARE(TestFiles::readFile(file).startsWith("<!DOCTYPE html>"), written);
+        if (!written)
+            QVERIFY2(r.err.startsWith(QStringLiteral("Cannot write %1: ").arg(file)), qPrintable(r.err));
+        // Nothing left beside it.
+        QCOMPARE(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 written ? QStringList{name} : QStringList());
+    }
 }
 
 void TestCliReport::htmlToOutputOrFile()
@@ -222,6 +423,47 @@ void TestCliReport::languageFromTheWorkspace()
     QCOMPARE(html.table(QStringLiteral("slaves"), 0).value(0).value(1), QStringLiteral("Knotenadresse"));
 }
 
+// A language file asked for and not read gives no report in English in its place.
+void TestCliReport::unreadableLanguageRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("byName"); // --language NAME from the workspace's LANGUAGE folder, else its path
+    QTest::newRow("too large, by path") << "large" << false;
+    QTest::newRow("too large, by name") << "large" << true;
+    QTest::newRow("no permission to read") << "unreadable" << false;
+}
+
+void TestCliReport::unreadableLanguageRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, byName);
+    const QString folder = m_ws.make({{QStringLiteral("1"), 2, 2, QStringLiteral("A")}}, {});
+    QDir().mkpath(m_ws.dir.filePath(QStringLiteral("LANGUAGE")));
+    const QString file = m_ws.file(QStringLiteral("LANGUAGE/Klingon.lng"));
+    QFile::remove(file);
+    QFile language(file);
+    QVERIFY(language.open(QIODevice::WriteOnly));
+    language.write("STR1752 = Bericht: %1\n");
+    if (kind == QLatin1String("large")) {
+        QVERIFY(language.resize(65 * 1024 * 1024)); // sparse: no disk taken
+        language.close();
+    } else {
+        language.close();
+        QVERIFY(language.setPermissions(QFileDevice::WriteOwner));
+        if (QFileInfo(file).isReadable() || TestFiles::readFile(file).size() > 0) {
+            language.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QSKIP("this user reads every file (root, or Windows)");
+        }
+    }
+    const CliRun r = runCli({QStringLiteral("report"), folder, QStringLiteral("--language"),
+                             byName ? QStringLiteral("Klingon") : file});
+    language.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::remove(file);
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.out, QString());
+    QVERIFY2(r.err.contains(QStringLiteral("Klingon.lng")), qPrintable(r.err));
+}
+
 void TestCliReport::pdfText_data()
 {
     QTest::addColumn<QString>("mnemonic");
@@ -278,7 +520,8 @@ void TestCliReport::largestPdfWhole()
     const CliRun r = runCli({QStringLiteral("report"), folder, QStringLiteral("--pdf"), QStringLiteral("-o"), pdf});
     QCOMPARE(r.code, 0);
     QVERIFY(QFileInfo(pdf).size() < 5 * 1024 * 1024);
-    const QString text = pdfPages(pdf).join(QLatin1Char('\n'));
+    const QStringList pages = pdfPages(pdf);
+    const QString text = pages.join(QLatin1Char('\n'));
     for (int index = 0; index < 2 * 6144; ++index) {
         const QString row = QStringLiteral("\n %1 %2 %3 ").arg(index).arg(400001 + index).arg(300001 + index);
         if (!text.contains(row))
@@ -286,6 +529,24 @@ void TestCliReport::largestPdfWhole()
     }
     for (int slave = 1; slave <= 63; ++slave)
         QVERIFY(text.contains(QStringLiteral("\n %1 %1 Slave %1 ").arg(slave)));
+
+    // Each page of a register table, the pages it runs onto too, shows the table's header row above its
+    // first register.
+    static const QRegularExpression registerRow(QStringLiteral("^ ?\\d+ 4\\d{5} 3\\d{5} "),
+                                                QRegularExpression::MultilineOption);
+    // The header's titles wrap onto a second line in their columns.
+    static const QRegularExpression header(
+        QStringLiteral("(^|\\n) ?Index Holding Input register Slave \\(row: node High Low byte Mnemonic\\n"
+                       " ?register \\(4x\\) \\(3x\\) address\\) byte\\n$"));
+    int registerPages = 0;
+    for (const QString &page : pages) {
+        const QRegularExpressionMatch first = registerRow.match(page);
+        if (!first.hasMatch())
+            continue;
+        ++registerPages;
+        QVERIFY2(header.match(page.left(first.capturedStart())).hasMatch(), qPrintable(page.left(600)));
+    }
+    QVERIFY2(registerPages > 200, qPrintable(QString::number(registerPages)));
 }
 
 QTEST_MAIN(TestCliReport)

@@ -185,6 +185,17 @@ void TestReport::slaveAndRegisterRows()
                           QStringLiteral("Registers on the read page|%1").arg(readRows.size()),
                           QStringLiteral("Registers on the write page|%1").arg(writeRows.size())}));
     QCOMPARE(bodyRows(html.table(QStringLiteral("totals"), 1)), totalRows);
+
+    // The byte totals' last row, and no other row of any table, is drawn as the total.
+    QStringList totalsMarked;
+    for (auto section = html.rowClasses.cbegin(); section != html.rowClasses.cend(); ++section)
+        for (int t = 0; t < section->size(); ++t)
+            for (int r = 0; r < section->at(t).size(); ++r)
+                if (section->at(t).at(r) == QLatin1String("total"))
+                    totalsMarked.append(QStringLiteral("%1 %2 %3").arg(section.key()).arg(t).arg(r));
+    QCOMPARE(totalsMarked, totalRows.isEmpty() ? QStringList()
+                                               : QStringList{QStringLiteral("totals 1 %1").arg(totalRows.size())});
+    QVERIFY(html.styles.contains(QRegularExpression(QStringLiteral("tr\\.total td \\{[^}]*font-weight: bold"))));
 }
 
 void TestReport::textsShowAsTyped_data()

@@ -183,6 +183,8 @@ private Q_SLOTS:
     void cli_data();
     void cli();
     void cliCsv();
+    void cliCsvFields_data();
+    void cliCsvFields();
     void faults_data();
     void faults();
     void exceptionAnswer();
@@ -329,6 +331,39 @@ void TestMonitor::cliCsv()
     QCOMPARE(refused.code, 1);
     QVERIFY2(refused.out.contains(QStringLiteral("read,100,400101,5,1,2,,Connection refused,error\n")),
              qPrintable(refused.out));
+}
+
+// A slave ID is whatever the slave list holds: a field with a separator, a quote or a line break is
+// quoted, its quotes doubled, so that it reads back as one field.
+void TestMonitor::cliCsvFields_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("plain") << "12" << "12";
+    QTest::newRow("comma") << "1,2" << "\"1,2\"";
+    QTest::newRow("double quote") << "1\"x" << "\"1\"\"x\"";
+    QTest::newRow("quotes only") << "\"\"" << "\"\"\"\"\"\"";
+    QTest::newRow("line break") << "1\n2" << "\"1\n2\"";
+    QTest::newRow("carriage return") << "1\r2" << "\"1\r2\"";
+}
+
+void TestMonitor::cliCsvFields()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, field);
+    Server server;
+    QVERIFY(server.start());
+    QTemporaryDir dir;
+    ModbusMap map;
+    map.appendSlave(id, 4, 4);
+    map.appendRegister(0, ModbusMap::Read, {QStringLiteral("100"), 1, 2});
+    writeProject(dir.path(), server.port(), map, -1);
+    const CliRun csv = runCli({"monitor", dir.path(), "--once", "--csv"});
+    QCOMPARE(csv.code, 0);
+    QCOMPARE(csv.out, QStringLiteral("page,index,reference,slave,high byte,low byte,value,error,state\n"
+                                     "read,100,400101,%1,1,2,%2,,ok\n")
+                          .arg(field)
+                          .arg(holdingValue(100)));
 }
 
 void TestMonitor::faults_data()
@@ -690,6 +725,7 @@ void TestMonitor::cliStopsOnFailedOutput()
     QCOMPARE(process.exitCode(), 1);
     const QString err = QString::fromLocal8Bit(process.readAllStandardError());
     QVERIFY2(err.contains(QStringLiteral("Cannot write standard output: ") + reason), qPrintable(err));
+    QCOMPARE(err.count(QStringLiteral("Cannot write standard output")), 1);
     // One poll of two requests (the state register and the map's register), a second one at most
     // while head takes its two lines, and no more; then closed.
     QVERIFY2(device.requests <= 4, qPrintable(QString::number(device.requests)));

@@ -96,6 +96,7 @@ struct Html
 {
     QString error; // the XML reader's, when the markup is not well-formed
     QString title;
+    QString styles; // the style sheet
     QStringList problems;
     QStringList elements; // every element name met, once each
     QMap<QString, QVector<QVector<QStringList>>> tables;
@@ -121,6 +122,7 @@ inline Html readHtml(const QString &html)
     bool inText = false;
     bool inProblem = false;
     bool inTitle = false;
+    bool inStyle = false;
     QString text;
     QString rowClass;
     while (!xml.atEnd()) {
@@ -149,9 +151,13 @@ inline Html readHtml(const QString &html)
             } else if (name == QLatin1String("title")) {
                 text.clear();
                 inTitle = true;
+            } else if (name == QLatin1String("style")) {
+                inStyle = true;
             }
         } else if (token == QXmlStreamReader::Characters) {
-            if (inCell)
+            if (inStyle)
+                result.styles += xml.text();
+            else if (inCell)
                 cell += xml.text();
             else if (inText || inProblem || inTitle)
                 text += xml.text();
@@ -171,6 +177,8 @@ inline Html readHtml(const QString &html)
             } else if (name == QLatin1String("title")) {
                 result.title = text;
                 inTitle = false;
+            } else if (name == QLatin1String("style")) {
+                inStyle = false;
             } else if (name == QLatin1String("section")) {
                 section.clear();
             }

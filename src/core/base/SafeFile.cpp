@@ -3,12 +3,14 @@
 #include "base/AppError.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -28,6 +30,33 @@ QString cannotWrite(const QString &path, const QString &reason)
     return QStringLiteral("Cannot write %1: %2").arg(path, reason);
 }
 
+// The length of a name as the file system counts it: bytes of its encoding, UTF-16 units on Windows.
+qsizetype nameLength(const QString &name)
+{
+#ifdef Q_OS_WIN
+    return name.size();
+#else
+    return QFile::encodeName(name).size();
+#endif
+}
+
+// The part of a target's name that its writer's files carry: the whole name, or where that would make
+// them longer than a file system allows a name (255), its start and a sum of the whole name, so that
+// every name that can be given a file can be written.
+QString writerStem(const QString &fileName)
+{
+    constexpr qsizetype NameMax = 255;
+    constexpr qsizetype Added = 1 + 9 + 10 + 4; // ".", ".sw40917-", the process number, ".tmp"
+    if (nameLength(fileName) + Added <= NameMax)
+        return fileName;
+    const QString sum = QString::fromLatin1(
+        QCryptographicHash::hash(fileName.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+    QString start = fileName;
+    while (!start.isEmpty() && nameLength(start) + 1 + sum.size() + Added > NameMax)
+        start.chop(start.size() >= 2 && start.back().isLowSurrogate() ? 2 : 1);
+    return start + QLatin1Char('~') + sum;
+}
+
 // The names of this writer's files beside a target: hidden, marked with the program and the writer's
 // process number, so that two processes writing the same file never take or remove each other's, and
 // no name a user gives a backup ("DefReg.xml.old", "bank.bin.20240101.old") is ever taken for one.
@@ -35,7 +64,7 @@ QString writerName(const QString &target, const char *ending)
 {
     const qsizetype slash = QDir::fromNativeSeparators(target).lastIndexOf(QLatin1Char('/'));
     return QStringLiteral("%1.%2.sw40917-%3.%4")
-        .arg(target.left(slash + 1), target.mid(slash + 1))
+        .arg(target.left(slash + 1), writerStem(target.mid(slash + 1)))
         .arg(QCoreApplication::applicationPid())
         .arg(QLatin1String(ending));
 }
@@ -135,6 +164,23 @@ QString copyFile(const QString &from, const QString &to)
     return error;
 }
 
+#ifdef Q_OS_WIN
+// A path as Windows' own calls take it: past MAX_PATH (a name of 255 letters in a deep folder) only in its
+// long form, "\\?\C:\..." or "\\?\UNC\server\...", which Qt's own file calls use too.
+std::wstring windowsPath(const QString &path)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    if (native.startsWith(QLatin1String("\\\\?\\")))
+        return native.toStdWString();
+    const QString absolute = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    if (absolute.size() < MAX_PATH - 12)
+        return native.toStdWString();
+    const QString longForm = absolute.startsWith(QLatin1String("\\\\")) ? QLatin1String("\\\\?\\UNC\\") + absolute.mid(2)
+                                                                        : QLatin1String("\\\\?\\") + absolute;
+    return longForm.toStdWString();
+}
+#endif
+
 } // namespace
 
 QString Steps::write(QFileDevice &file, const QByteArray &bytes)
@@ -149,9 +195,9 @@ QString Steps::sync(QFileDevice &file)
 {
 #ifdef Q_OS_WIN
     // QFile keeps its native handle to itself; a second handle flushes the same file's buffers.
-    const QString native = QDir::toNativeSeparators(file.fileName());
+    const std::wstring native = windowsPath(file.fileName());
     const HANDLE handle =
-        ::CreateFileW(reinterpret_cast<const wchar_t *>(native.utf16()), GENERIC_WRITE,
+        ::CreateFileW(native.c_str(), GENERIC_WRITE,
                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return qt_error_string(int(::GetLastError()));
@@ -170,10 +216,7 @@ QString Steps::sync(QFileDevice &file)
 QString Steps::replace(const QString &from, const QString &to)
 {
 #ifdef Q_OS_WIN
-    const QString nativeFrom = QDir::toNativeSeparators(from);
-    const QString nativeTo = QDir::toNativeSeparators(to);
-    if (!::MoveFileExW(reinterpret_cast<const wchar_t *>(nativeFrom.utf16()),
-                       reinterpret_cast<const wchar_t *>(nativeTo.utf16()),
+    if (!::MoveFileExW(windowsPath(from).c_str(), windowsPath(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return qt_error_string(int(::GetLastError()));
 #else
@@ -247,7 +290,7 @@ void removeDeadWritersFiles(const QString &target)
     const QFileInfo info(target);
     const QDir folder = info.dir();
     // Only the names writerName makes; every other file beside the target is the user's.
-    const QString prefix = QStringLiteral(".%1.sw40917-").arg(info.fileName());
+    const QString prefix = QStringLiteral(".%1.sw40917-").arg(writerStem(info.fileName()));
     const QStringList names = folder.entryList({prefix + QStringLiteral("*")},
                                                QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
@@ -271,9 +314,33 @@ void refuseLink(const QString &path)
         throw AppError(cannotWrite(path, QStringLiteral("it is a symbolic link; nothing was written")));
 }
 
+void refuseNonRegular(const QString &path)
+{
+    QString kind;
+#ifdef Q_OS_WIN
+    const QFileInfo info(path);
+    if (info.isDir())
+        kind = QStringLiteral("a folder");
+    else if (info.exists() && !info.isFile())
+        kind = QStringLiteral("no regular file");
+#else
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))
+        return;
+    kind = S_ISDIR(st.st_mode)                            ? QStringLiteral("a folder")
+           : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? QStringLiteral("a device")
+           : S_ISFIFO(st.st_mode)                         ? QStringLiteral("a named pipe (FIFO)")
+           : S_ISSOCK(st.st_mode)                         ? QStringLiteral("a socket")
+                                                          : QStringLiteral("no regular file");
+#endif
+    if (!kind.isEmpty())
+        throw AppError(cannotWrite(path, QStringLiteral("it is %1, not a file; nothing was written").arg(kind)));
+}
+
 void write(const QString &path, const QByteArray &bytes, Steps &steps)
 {
     refuseLink(path);
+    refuseNonRegular(path);
     refuseReadOnly(path);
     removeDeadWritersFiles(path);
     const QString temp = temporaryPath(path);
@@ -304,6 +371,8 @@ void writePair(const QString &first, const QByteArray &firstBytes, const QString
 {
     refuseLink(first);
     refuseLink(second);
+    refuseNonRegular(first);
+    refuseNonRegular(second);
     refuseReadOnly(first);
     refuseReadOnly(second);
     removeDeadWritersLeftovers(first, second);

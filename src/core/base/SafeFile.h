@@ -9,9 +9,10 @@ class QIODevice;
 // Every file this program writes goes through here: a file is replaced whole or not at all, never
 // written through a symbolic link, and a failure carries the platform's reason ("No space left on
 // device"), never Qt's "Unknown error". The new content goes to a temporary file beside the target
-// (".NAME.sw40917-PID.tmp": hidden, a name no user gives a file), is flushed to disk, then renamed over
-// the target, keeping the target's mode (permission and special bits) and, where the writer may, its
-// owner and group; access control lists are not kept. A file whose owner may not write it is not replaced.
+// (".NAME.sw40917-PID.tmp": hidden, a name no user gives a file; a NAME too long for that is cut and
+// given a sum of the whole name), is flushed to disk, then renamed over the target, keeping the target's
+// mode (permission and special bits) and, where the writer may, its owner and group; access control lists
+// are not kept. A file whose owner may not write it is not replaced, nor anything that is not a file.
 namespace SafeFile {
 
 // The steps that touch the disk, each returning the platform's error text or an empty text.
@@ -43,6 +44,9 @@ void removeDeadWritersFiles(const QString &target);
 void refuseReadOnly(const QString &path);
 // Throws AppError naming the path when it is a symbolic link (also a dangling one).
 void refuseLink(const QString &path);
+// Throws AppError naming the path and what it is when something else than a file has that name (a folder,
+// a device, a named pipe, a socket): a write replaces files only, never /dev/null for its owner.
+void refuseNonRegular(const QString &path);
 
 // Replaces the file whole. Throws AppError naming the file; then the old file is as it was and no
 // temporary file is left.

@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 #include "base/BoundedFile.h"
+#include "base/ConfigurationLock.h"
 #include "base/ProductIdentity.h"
 #include "documents/MapOverview.h"
 #include "documents/ModbusMap.h"
@@ -338,8 +339,10 @@ bool overwritesConfiguration(const WorkspacePaths &paths, const QString &file)
 {
     const QFileInfo target(file);
     const QString bin = paths.binFolder();
+    // The lock file too: a report in its place would let a second writer in while the first holds it.
     for (const QString &own : {paths.ParGenPath, paths.DnetNetPath, paths.DefRegPath,
-                               joinPath(bin, QStringLiteral("bank.bin")), joinPath(bin, QStringLiteral("bank2.bin"))}) {
+                               joinPath(bin, QStringLiteral("bank.bin")), joinPath(bin, QStringLiteral("bank2.bin")),
+                               joinPath(bin, ConfigurationLock::fileName())}) {
         const QFileInfo document(own);
         // Names compare as the file system does: without letter case on Windows.
         const Qt::CaseSensitivity cs =

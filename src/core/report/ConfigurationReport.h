@@ -82,8 +82,8 @@ WorkspacePaths pathsOf(const QString &projectFolder);
 // The default file name beside the documents: "<configuration>-report.html".
 QString defaultFileName(const QString &configurationName);
 
-// True when the file is one of the configuration's documents or device images: a report written there
-// would replace the user's data.
+// True when the file is one of the configuration's documents, device images or its lock file: a report
+// written there would replace the user's data, or let a second writer in beside the first.
 bool overwritesConfiguration(const WorkspacePaths &paths, const QString &file);
 
 // The local time with its offset from UTC, ISO 8601: 2026-12-11T09:30:00+01:00.

@@ -39,16 +39,20 @@ void TextCatalog::setText(int index, const QString &text)
         m_texts[index] = text;
 }
 
-void TextCatalog::LoadLanguageFile(const QString &path)
+bool TextCatalog::LoadLanguageFile(const QString &path, QString *error)
 {
     // A file that cannot be read (or is no regular file, or is far too large) leaves the texts as they are.
-    QString error;
-    const std::optional<QByteArray> bytes = BoundedFile::read(path, &error);
-    if (!bytes)
-        return;
+    QString reason;
+    const std::optional<QByteArray> bytes = BoundedFile::read(path, &reason);
+    if (!bytes) {
+        if (error)
+            *error = reason;
+        return false;
+    }
     for (const LanguageFile::Line &line : LanguageFile::parse(*bytes, size()))
         if (line.kind == LanguageFile::LineKind::Entry)
             setText(line.index, line.text);
+    return true;
 }
 
 void TextCatalog::LoadLanguage(QString &language, const QString &languageFolder)

@@ -13,8 +13,9 @@ public:
 
     // The built-in English texts; " " for every free entry.
     void LoadDefaultTexts();
-    // Applies a language file to the catalog (entries it does not name keep their text).
-    void LoadLanguageFile(const QString &path);
+    // Applies a language file to the catalog (entries it does not name keep their text). False, with the
+    // reason naming the file in *error, when the file cannot be read: the texts stay as they were.
+    bool LoadLanguageFile(const QString &path, QString *error = nullptr);
     // Defaults, then the named language (the settings' choice); a missing file switches the name to English.
     void LoadLanguage(QString &language, const QString &languageFolder);
 

@@ -3,6 +3,7 @@
 #include "text/TextCatalog.h"
 
 #include <QColor>
+#include <QStringList>
 
 namespace {
 
@@ -10,10 +11,13 @@ constexpr int Columns = MapOverview::ColumnCount;
 
 } // namespace
 
-MapOverviewModel::MapOverviewModel(const ModbusMap &map, const TextCatalog &catalog, QObject *parent)
+MapOverviewModel::MapOverviewModel(const ModbusMap &map, const TextCatalog &catalog,
+                                   const QVector<ValueProblem> &problems, QObject *parent)
     : QAbstractTableModel(parent)
     , m_map(map)
     , m_catalog(catalog)
+    , m_problems(problems)
+    , m_marks(ValueProblems::byRegister(problems))
     , m_all(MapOverview::rows(map))
 {
     setFilter(-1, 0);
@@ -55,13 +59,23 @@ QVariant MapOverviewModel::data(const QModelIndex &index, int role) const
                                           : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     }
     const OverviewRow &r = overviewRow(index.row());
-    if (role == PastCountRole || role == Qt::ForegroundRole || role == Qt::ToolTipRole) {
-        // A register past its slave's bytes stands out, and its hint says why.
-        if (!MapOverview::pastCount(m_map, r))
-            return role == PastCountRole ? QVariant(false) : QVariant();
+    if (role == PastCountRole)
+        return MapOverview::pastCount(m_map, r);
+    if (role == Qt::ForegroundRole || role == Qt::ToolTipRole) {
+        // A register past its slave's bytes, or with a value problem, stands out, and its hint says why.
+        QStringList why;
+        if (MapOverview::pastCount(m_map, r))
+            why.append(m_catalog.text(1506));
+        const auto marked = m_marks.constFind(ValueProblems::registerKey(r.page, r.slave, r.position));
+        if (marked != m_marks.constEnd()) {
+            for (const int i : marked.value())
+                why.append(ValueProblems::whatText(m_problems.at(i), m_catalog));
+        }
+        if (why.isEmpty())
+            return {};
         if (role == Qt::ForegroundRole)
             return QColor(176, 0, 0);
-        return role == PastCountRole ? QVariant(true) : QVariant(m_catalog.text(1506));
+        return why.join(QLatin1Char('\n'));
     }
     if (role != Qt::DisplayRole)
         return {};
@@ -82,7 +96,7 @@ QVariant MapOverviewModel::data(const QModelIndex &index, int role) const
     case 6:
         return MapOverview::partText(reg.LoPart, m_catalog);
     default:
-        return MapOverview::pastCount(m_map, r) ? MapOverview::pastCountMark(m_catalog) : QString();
+        return MapOverview::noteText(m_map, r, m_problems, m_marks, m_catalog);
     }
 }
 

@@ -7,7 +7,8 @@
 class TextCatalog;
 
 // The registers of the overview as a table: address, page, slave, ID, mnemonic, high and low byte,
-// and the note that marks a register past its slave's bytes in words as well as in colour.
+// and the note that marks a register past its slave's bytes, or one whose index the device gets otherwise
+// or shares, in words as well as in colour.
 // Built once per opening from the map, which must outlive the model and stay unchanged meanwhile.
 class MapOverviewModel : public QAbstractTableModel
 {
@@ -16,7 +17,9 @@ public:
     // True for a register that carries a byte beyond its slave's count.
     static constexpr int PastCountRole = Qt::UserRole + 1;
 
-    MapOverviewModel(const ModbusMap &map, const TextCatalog &catalog, QObject *parent = nullptr);
+    // problems: those of the same map (ValueProblems::find), noted in the rows of their registers.
+    MapOverviewModel(const ModbusMap &map, const TextCatalog &catalog, const QVector<ValueProblem> &problems = {},
+                     QObject *parent = nullptr);
 
     // Shows only one slave (position; -1 all) and one page (0 both).
     void setFilter(int slave, int page);
@@ -33,6 +36,8 @@ public:
 private:
     const ModbusMap &m_map;
     const TextCatalog &m_catalog;
+    QVector<ValueProblem> m_problems;
+    QHash<ValueProblems::RegisterKey, QVector<int>> m_marks;
     QVector<OverviewRow> m_all;
     QVector<int> m_shown; // positions in m_all that pass the filter
     int m_slave = -1;

@@ -178,9 +178,18 @@ void RegisterMapTools::autoMapSlave()
     m_autoMapDialog->setForSlave(slave, m_dialog.Lista_DNET_Slave.slave(slave).ID, page);
     if (m_autoMapDialog->exec() != QDialog::Accepted)
         return;
-    const AutoMapResult result = AutoMap::mapSlave(m_dialog.Lista_DNET_Slave, slave, page, m_autoMapDialog->options());
+    const AutoMapResult result = AutoMap::mapSlave(m_dialog.Lista_DNET_Slave, slave, page, autoMapOptions());
     if (report(result, m_dialog.messages(), m_dialog.m_ctx))
         autoMapped(result);
+}
+
+AutoMapOptions RegisterMapTools::autoMapOptions() const
+{
+    AutoMapOptions options = m_autoMapDialog->options();
+    // The register that shows the slaves' state is no register for a slave's bytes.
+    if (m_dialog.m_stateRegister >= 0 && m_dialog.m_stateRegister <= ModbusMap::MaxIndex)
+        options.reserved = int(m_dialog.m_stateRegister);
+    return options;
 }
 
 void RegisterMapTools::autoMapAll()
@@ -192,7 +201,7 @@ void RegisterMapTools::autoMapAll()
     if (m_autoMapDialog->exec() != QDialog::Accepted)
         return;
     const AutoMapResult result =
-        AutoMap::mapAll(m_dialog.Lista_DNET_Slave, m_autoMapDialog->pages(), m_autoMapDialog->options());
+        AutoMap::mapAll(m_dialog.Lista_DNET_Slave, m_autoMapDialog->pages(), autoMapOptions());
     if (report(result, m_dialog.messages(), m_dialog.m_ctx))
         autoMapped(result);
 }

@@ -46,6 +46,8 @@ private:
     void refreshRegisters();
     // After auto-map: the lists refreshed, the status line, the first slave mapped shown.
     void autoMapped(const AutoMapResult &result);
+    // The auto-map window's choices, the slave-state register's index kept free.
+    AutoMapOptions autoMapOptions() const;
     void showChanged(int page, int slave);
     // "Read page, indexes 0 to 3; Write page, indexes 4 to 6"
     QString pageRanges(const QVector<AutoMapResult::Block> &blocks) const;

@@ -4,6 +4,7 @@
 #include "PassiveFocusList.h"
 #include "RegisterMapTools.h"
 #include "documents/PastBytes.h"
+#include "documents/ValueProblems.h"
 #include "text/Plural.h"
 #include "base/ConfigurationLock.h"
 #include "documents/SlaveListLimits.h"
@@ -191,10 +192,42 @@ void TFDefineModbusRegs::buildPage(int p)
 
 void TFDefineModbusRegs::updateTitle()
 {
-    // How many registers carry bytes their slave does not have: the lists mark each of them.
+    // How many registers carry bytes their slave does not have, and how many the device gets at another
+    // index or shares: the lists mark each of them.
     const int past = int(PastBytes::find(Lista_DNET_Slave).size());
-    setWindowTitle(past > 0 ? text(600) + QStringLiteral(" - ") + Plural::pick(m_ctx.catalog, past, 1712, 1485).arg(past)
-                            : text(600));
+    const int marked = int(m_registerMarks.size());
+    QString title = text(600);
+    if (past > 0)
+        title += QStringLiteral(" - ") + Plural::pick(m_ctx.catalog, past, 1712, 1485).arg(past);
+    if (marked > 0)
+        title += QStringLiteral(" - ") + Plural::pick(m_ctx.catalog, marked, 1849, 1848).arg(marked);
+    setWindowTitle(title);
+}
+
+void TFDefineModbusRegs::findValueProblems()
+{
+    m_valueProblems = ValueProblems::find(Lista_DNET_Slave, m_stateRegister);
+    m_registerMarks = ValueProblems::byRegister(m_valueProblems);
+    m_slaveMarks = ValueProblems::bySlave(m_valueProblems);
+}
+
+QString TFDefineModbusRegs::marksText(const QVector<int> &problems) const
+{
+    QStringList notes;
+    for (const int i : problems) {
+        const QString note = ValueProblems::note(m_valueProblems.at(i), m_ctx.catalog);
+        if (!notes.contains(note))
+            notes.append(note);
+    }
+    return QStringLiteral(" (") + notes.join(QLatin1String(", ")) + QLatin1Char(')');
+}
+
+QString TFDefineModbusRegs::marksHint(const QVector<int> &problems) const
+{
+    QStringList hints;
+    for (const int i : problems)
+        hints.append(ValueProblems::whatText(m_valueProblems.at(i), m_ctx.catalog));
+    return hints.join(QLatin1Char('\n'));
 }
 
 void TFDefineModbusRegs::Set_Lang()
@@ -284,7 +317,18 @@ void TFDefineModbusRegs::FormShow()
         slavesRead && ErrorReport::run(messages(), [this] { Lista_DNET_Slave.loadRegisters(m_ctx.paths.DefRegPath); });
     m_loadFailed = !registersRead;
     m_bulkChanged = false;
-    showStatus(QString());
+    // The register that shows the slaves' state is compared with the map's indexes as the compile compares it.
+    m_stateRegister = ValueProblems::stateRegister(m_ctx.paths.ParGenPath);
+    findValueProblems();
+    // What no line of the lists can show: rows of DefReg.xml the map dropped, and the slave list's totals.
+    QStringList unshown;
+    if (const int dropped = Lista_DNET_Slave.droppedRows())
+        unshown.append(Plural::pick(m_ctx.catalog, dropped, 1851, 1850).arg(dropped));
+    for (const ValueProblem &problem : std::as_const(m_valueProblems)) {
+        if (problem.kind == ValueProblem::InputTotal || problem.kind == ValueProblem::OutputTotal)
+            unshown.append(ValueProblems::line(problem, m_ctx.catalog));
+    }
+    showStatus(unshown.join(QLatin1Char(' ')));
     Aggiorna_Lista_Frame();
     Aggiorna_Lista_ModReg();
     Aggiorna_Green_Fields();
@@ -351,13 +395,23 @@ void TFDefineModbusRegs::Aggiorna_Lista_Frame()
         for (const TDNET_Slave &slave : Lista_DNET_Slave.slaves())
             lines.append(slave.ID + QLatin1Char('\t') +
                          QString::number(p == ModbusMap::Read ? slave.Num_Byte_OUT : slave.Num_Byte_IN));
+        // A slave the device gets at another node address, or at one another slave has.
+        for (auto it = m_slaveMarks.constBegin(); it != m_slaveMarks.constEnd(); ++it)
+            lines[it.key()] += marksText(it.value());
         list->addItems(lines);
+        for (auto it = m_slaveMarks.constBegin(); it != m_slaveMarks.constEnd(); ++it) {
+            QListWidgetItem *item = list->item(it.key());
+            item->setForeground(QColor(176, 0, 0));
+            item->setToolTip(marksHint(it.value()));
+        }
         list->setCurrentRow(-1);
     }
 }
 
 void TFDefineModbusRegs::Aggiorna_Lista_ModReg()
 {
+    // Every change of the map passes here: the marks follow it.
+    findValueProblems();
     for (int p : {ModbusMap::Read, ModbusMap::Write}) {
         QListWidget *list = page(p).regs;
         const QSignalBlocker blocker(list);
@@ -376,22 +430,36 @@ void TFDefineModbusRegs::Aggiorna_Lista_ModReg()
         QStringList lines;
         lines.reserve(regs.size());
         QVector<int> past;
-        for (const TMod_Reg &reg : regs) {
+        QVector<int> marked;
+        for (int r = 0; r < regs.size(); ++r) {
+            const TMod_Reg &reg = regs.at(r);
             lines.append(registerLine(reg, partNames));
             if (reg.HiPart > bytes || reg.LoPart > bytes) {
-                past.append(int(lines.size()) - 1);
+                past.append(r);
                 lines.last() += text(1484);
+            }
+            const auto it = m_registerMarks.constFind(ValueProblems::registerKey(p, slave, r));
+            if (it != m_registerMarks.constEnd()) {
+                marked.append(r);
+                lines.last() += marksText(it.value());
             }
         }
         // The mark would run past the narrow list's edge: a list holding one wraps its lines, which
         // needs each line measured (a list without one keeps the quicker uniform lines).
-        list->setUniformItemSizes(past.isEmpty());
-        list->setWordWrap(!past.isEmpty());
+        const bool anyMark = !past.isEmpty() || !marked.isEmpty();
+        list->setUniformItemSizes(!anyMark);
+        list->setWordWrap(anyMark);
         list->addItems(lines);
         for (const int row : past) {
             QListWidgetItem *item = list->item(row);
             item->setForeground(QColor(176, 0, 0));
             item->setToolTip(text(1506));
+        }
+        for (const int row : marked) {
+            QListWidgetItem *item = list->item(row);
+            item->setForeground(QColor(176, 0, 0));
+            const QString hint = marksHint(m_registerMarks.value(ValueProblems::registerKey(p, slave, row)));
+            item->setToolTip(item->toolTip().isEmpty() ? hint : item->toolTip() + QLatin1Char('\n') + hint);
         }
         list->setCurrentRow(-1);
     }

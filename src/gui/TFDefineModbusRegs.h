@@ -2,6 +2,7 @@
 
 #include "DialogBase.h"
 #include "documents/ModbusMap.h"
+#include "documents/ValueProblems.h"
 
 #include <optional>
 
@@ -83,8 +84,14 @@ private:
     };
 
     void buildPage(int page);
-    // The title, with the count of registers past their slave's bytes when there are any.
+    // The title, with the count of registers past their slave's bytes when there are any, and of those
+    // with a wrong or shared index.
     void updateTitle();
+    // What the compile would warn of in the values of the map as it stands, for the marks of the lists.
+    void findValueProblems();
+    // The marks of one list line: the notes in words after the line, the problems in full as its hint.
+    QString marksText(const QVector<int> &problems) const;
+    QString marksHint(const QVector<int> &problems) const;
     // The status line below the pages says what the last whole-map tool did.
     void showStatus(const QString &status);
     Page &page(int p) { return m_pages[p - 1]; }
@@ -103,6 +110,11 @@ private:
     // Auto-map or import changed the map since this showing began.
     bool m_bulkChanged = false;
     QLabel *L_Status = nullptr;
+    // The slave-state register's index as the saved settings give it (-1 when they cannot be read).
+    qint64 m_stateRegister = 0;
+    QVector<ValueProblem> m_valueProblems;
+    QHash<ValueProblems::RegisterKey, QVector<int>> m_registerMarks;
+    QHash<int, QVector<int>> m_slaveMarks;
     QTabWidget *PC_Modbus = nullptr;
     QPushButton *Btn_OK = nullptr;
     QPushButton *Btn_Cancel = nullptr;

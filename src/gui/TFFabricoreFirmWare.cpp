@@ -485,10 +485,15 @@ void TFFabricoreFirmWare::Update_Device(int Type_Update)
     // Registers past their slave's bytes would make the device serve other slaves' bytes: the user
     // decides (the configuration stays locked meanwhile, so what is written is what was asked about),
     // and No writes nothing.
+    // So are values the device would get other than the documents read, or that clash.
     const CompileResult compiled = CompileDeviceImages(m_ctx.paths, [this](const DeviceImages &images) {
-        return images.pastBytes.isEmpty() ||
-               m_ctx.messages->question(PastBytes::warning(images.pastBytes, m_ctx.catalog) + QStringLiteral("\n\n") +
-                                        m_ctx.text(1483));
+        QStringList said;
+        if (!images.pastBytes.isEmpty())
+            said.append(PastBytes::warning(images.pastBytes, m_ctx.catalog));
+        if (!images.valueProblems.isEmpty())
+            said.append(ValueProblems::warning(images.valueProblems, m_ctx.catalog));
+        return said.isEmpty() ||
+               m_ctx.messages->question(said.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n") + m_ctx.text(1483));
     });
     if (!compiled.written)
         return;

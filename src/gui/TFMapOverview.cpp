@@ -54,7 +54,9 @@ TFMapOverview::TFMapOverview(AppContext &context, const ModbusMap &map, QWidget 
     L_Count = makeLabel(this, QStringLiteral("L_Count"), QRect(532, 82, Width - 548, 16));
     L_Count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    m_model = new MapOverviewModel(map, context.catalog, this);
+    // What the compile would warn of in the values of this map, the slave-state register as saved.
+    m_problems = ValueProblems::find(map, ValueProblems::stateRegister(context.paths.ParGenPath));
+    m_model = new MapOverviewModel(map, context.catalog, m_problems, this);
     TV_Registers = makeRowTable(this, QStringLiteral("TV_Registers"), QRect(16, 108, Width - 32, 280), m_model);
 
     L_Free_Bytes = makeLabel(this, QStringLiteral("L_Free_Bytes"), QRect(16, 396, Width - 32, 16));
@@ -122,8 +124,13 @@ void TFMapOverview::Set_Lang()
 {
     // How many registers carry bytes their slave does not have, where the user looks first.
     const int past = int(PastBytes::find(m_map).size());
-    setWindowTitle(past > 0 ? text(1390) + QStringLiteral(" - ") + Plural::pick(m_ctx.catalog, past, 1712, 1485).arg(past)
-                            : text(1390));
+    const int marked = ValueProblems::registerCount(m_problems);
+    QString title = text(1390);
+    if (past > 0)
+        title += QStringLiteral(" - ") + Plural::pick(m_ctx.catalog, past, 1712, 1485).arg(past);
+    if (marked > 0)
+        title += QStringLiteral(" - ") + Plural::pick(m_ctx.catalog, marked, 1849, 1848).arg(marked);
+    setWindowTitle(title);
     titleDescription()->setText(text(1391));
     L_Filter_Slave->setText(text(1399));
     CB_Filter_Slave->setItemText(0, text(1400));

@@ -41,6 +41,7 @@ private:
     const ModbusMap &m_map;
     QVector<FreeBytes> m_free;
     QVector<FreeBytes> m_past;
+    QVector<ValueProblem> m_problems; // the value problems of the map, noted in its rows
     std::optional<OverviewRow> m_chosen;
     MapOverviewModel *m_model = nullptr;
     QWidget *m_titleBand = nullptr;

@@ -46,11 +46,17 @@ struct Fixture
     std::unique_ptr<TFDefineModbusRegs> dlg;
     RegisterMapTools *tools = nullptr;
 
-    explicit Fixture(const QByteArray &registers = Registers)
+    // state: the slave-state register of ParGen.xml, out of the way of the maps made here unless a test
+    // asks for it (empty: no ParGen.xml, so register 0).
+    explicit Fixture(const QByteArray &registers = Registers, const QByteArray &state = "1000",
+                     const QByteArray &slaves = Slaves)
     {
         ws.makeProject(QStringLiteral("P"));
-        TestWorkspace::writeFile(ws.context.paths.DnetNetPath, Slaves);
+        TestWorkspace::writeFile(ws.context.paths.DnetNetPath, slaves);
         TestWorkspace::writeFile(ws.context.paths.DefRegPath, registers);
+        if (!state.isEmpty())
+            TestWorkspace::writeFile(ws.context.paths.ParGenPath,
+                                     "<Par_Gen><MTCPs_DN_State>" + state + "</MTCPs_DN_State></Par_Gen>" + Comment);
         dlg = std::make_unique<TFDefineModbusRegs>(ws.context);
         tools = dlg->findChild<RegisterMapTools *>();
         dlg->show();
@@ -113,6 +119,10 @@ private Q_SLOTS:
     void autoMapDialogRefusesBadValues();
     void autoMapAllSlaves();
     void autoMapRefusalChangesNothing();
+    void autoMapLeavesTheStateRegisterFree_data();
+    void autoMapLeavesTheStateRegisterFree();
+    void valueProblemsAreMarked_data();
+    void valueProblemsAreMarked();
     void overviewSelectsInTheEditor();
     void overviewMarksBytesPastTheCount();
     void overviewTableIsOneTabStop_data();
@@ -306,6 +316,155 @@ void TestRegisterMapTools::autoMapRefusalChangesNothing()
     QCOMPARE(f.ws.messages.lastKind(), QStringLiteral("error"));
     QCOMPARE(f.dlg->map().registerCount(), 1);
     QCOMPARE(Fixture::lines(f.regs(1)), QStringList({"10; Byte 1; None;"}));
+}
+
+// The register that shows the slaves' state keeps its index: auto-map of one slave and of all go round it.
+void TestRegisterMapTools::autoMapLeavesTheStateRegisterFree_data()
+{
+    QTest::addColumn<QByteArray>("state"); // empty: no ParGen.xml, so register 0
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<QStringList>("lines"); // slave 2's write registers
+    QTest::newRow("one slave, register 0 by default") << QByteArray() << false
+                                                      << QStringList{"1; Byte 2; Byte 1;", "2; None; Byte 3;"};
+    QTest::newRow("all slaves, register 0 by default") << QByteArray() << true
+                                                       << QStringList{"5; Byte 2; Byte 1;", "6; None; Byte 3;"};
+    // A slave's run is never split around it.
+    QTest::newRow("one slave, register 1") << QByteArray("1") << false
+                                           << QStringList{"2; Byte 2; Byte 1;", "3; None; Byte 3;"};
+    QTest::newRow("one slave, elsewhere") << QByteArray("1000") << false
+                                          << QStringList{"0; Byte 2; Byte 1;", "1; None; Byte 3;"};
+}
+
+void TestRegisterMapTools::autoMapLeavesTheStateRegisterFree()
+{
+    QFETCH(QByteArray, state);
+    QFETCH(bool, all);
+    QFETCH(QStringList, lines);
+    // Slave 1 has a register of byte 1 at 10 already.
+    Fixture f(Registers, state);
+    f.showPage(2);
+    f.slaves(2)->setCurrentRow(1); // 3 bytes IN
+    answerAutoMap(QStringLiteral("0"), QStringLiteral("0"), false, all ? 0 : -1);
+    f.action(all ? "A_AutoMap_All" : "A_AutoMap_Slave")->trigger();
+    QCOMPARE(f.ws.messages.count(), 0);
+    f.slaves(2)->setCurrentRow(1);
+    QCOMPARE(Fixture::lines(f.regs(2)), lines);
+    // What auto-map made, the title counts nothing against.
+    QCOMPARE(f.dlg->windowTitle(), QStringLiteral("Define DeviceNet Slaves"));
+}
+
+// What the compile would warn of in the values is marked where the map shows it: the register or slave
+// line in red, its note in words, the whole problem as its hint; the title counts the registers; what no
+// line shows is in the status line. Marks follow the edits.
+void TestRegisterMapTools::valueProblemsAreMarked_data()
+{
+    QTest::addColumn<QByteArray>("registers");
+    QTest::addColumn<QByteArray>("state");
+    QTest::addColumn<QByteArray>("slaves");
+    QTest::addColumn<QStringList>("readLines");  // slave 1's read registers
+    QTest::addColumn<QStringList>("slaveLines"); // the read page's slave list
+    QTest::addColumn<QString>("hint");           // of slave 1's first read register, or of the first slave line
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("status");
+
+    const auto map = [](const QByteArray &read, const QByteArray &write = QByteArray()) {
+        return "<InfoMod><Modbus_Read>" + read + "</Modbus_Read><Modbus_Write>" + write + "</Modbus_Write></InfoMod>";
+    };
+    const QString title = QStringLiteral("Define DeviceNet Slaves");
+    const QStringList slaveLines{"5\t4", "7\t1"};
+    QTest::newRow("nothing") << Registers << QByteArray("1000") << Slaves << QStringList{"10; Byte 1; None;"}
+                             << slaveLines << QString() << title << QString();
+    QTest::newRow("index -1") << map("<row Index=\"-1\" NrDNNode=\"1\" PosComp=\"65536\"/>") << QByteArray("1000")
+                              << Slaves << QStringList{"-1; Byte 1; None; (served as 65535)"} << slaveLines
+                              << "index -1 is served as 65535"
+                              << title + " - 1 register with a wrong or shared index" << QString();
+    QTest::newRow("one index on both pages")
+        << map("<row Index=\"10\" NrDNNode=\"1\" PosComp=\"65536\"/>", "<row Index=\"10\" NrDNNode=\"2\" PosComp=\"1\"/>")
+        << QByteArray("1000") << Slaves << QStringList{"10; Byte 1; None; (index used twice)"} << slaveLines
+        << "index 10 is also that of register row 1 of the read page: the device gets both at one address"
+        << title + " - 2 registers with a wrong or shared index" << QString();
+    QTest::newRow("the slave-state register's index")
+        << Registers << QByteArray("10") << Slaves << QStringList{"10; Byte 1; None; (the slave-state register)"}
+        << slaveLines
+        << "index 10 is also the register of the DeviceNet slaves' state (communication settings): the device gets "
+           "both at one address"
+        << title + " - 1 register with a wrong or shared index" << QString();
+    QTest::newRow("a row of no slave")
+        << map("<row Index=\"10\" NrDNNode=\"1\" PosComp=\"65536\"/><row Index=\"11\" NrDNNode=\"3\" PosComp=\"1\"/>")
+        << QByteArray("1000") << Slaves << QStringList{"10; Byte 1; None;"} << slaveLines << QString() << title
+        << "DefReg.xml holds 1 register whose slave row is not in the slave list: the device does not get it, and OK "
+           "leaves it out.";
+    QTest::newRow("two slaves at one address")
+        << Registers << QByteArray("1000")
+        << QByteArray("<DNET_Net><row ID=\"5\" NB_IN=\"2\" NB_OUT=\"4\" Mnemonic=\"pump\"/>"
+                      "<row ID=\"5\" NB_IN=\"3\" NB_OUT=\"1\" Mnemonic=\"\"/></DNET_Net>")
+        << QStringList{"10; Byte 1; None;"}
+        << QStringList{"5\t4 (node address used twice)", "5\t1 (node address used twice)"}
+        << "node address 5 is also that of slave row 1: no two nodes of a DeviceNet network can share an address"
+        << title << QString();
+    // Fourteen more slaves of 455 bytes OUT: 6375 in all.
+    QByteArray many;
+    QStringList manyLines;
+    for (int id = 10; id < 24; ++id) {
+        many += "<row ID=\"" + QByteArray::number(id) + "\" NB_IN=\"0\" NB_OUT=\"455\" Mnemonic=\"\"/>";
+        manyLines.append(QString::number(id) + QStringLiteral("\t455"));
+    }
+    QTest::newRow("slave ID 64, more than 6000 bytes")
+        << Registers << QByteArray("1000")
+        << QByteArray("<DNET_Net><row ID=\"64\" NB_IN=\"2\" NB_OUT=\"4\" Mnemonic=\"pump\"/>"
+                      "<row ID=\"7\" NB_IN=\"3\" NB_OUT=\"1\" Mnemonic=\"\"/>" +
+                      many + "</DNET_Net>")
+        << QStringList{"10; Byte 1; None;"}
+        << QStringList{"64\t4 (served as node address 64)", "7\t1"} + manyLines
+        << "ID 64 is outside 0 to 63: the device gets node address 64" << title
+        << "the slave list: the slaves' output bytes (N Byte OUT) add up to 6375, more than the 6000 the slave list "
+           "accepts";
+}
+
+void TestRegisterMapTools::valueProblemsAreMarked()
+{
+    QFETCH(QByteArray, registers);
+    QFETCH(QByteArray, state);
+    QFETCH(QByteArray, slaves);
+    QFETCH(QStringList, readLines);
+    QFETCH(QStringList, slaveLines);
+    QFETCH(QString, hint);
+    QFETCH(QString, status);
+    Fixture f(registers + Comment, state, slaves + Comment);
+    QCOMPARE(f.ws.messages.count(), 0);
+    QCOMPARE(Fixture::lines(f.slaves(1)), slaveLines);
+    QTEST(f.dlg->windowTitle(), "title");
+    QCOMPARE(f.find<QLabel>("L_Status")->text(), status);
+    f.slaves(1)->setCurrentRow(0);
+    QCOMPARE(Fixture::lines(f.regs(1)), readLines);
+    const bool registerMarked = readLines.first().endsWith(QLatin1Char(')'));
+    const bool slaveMarked = slaveLines.first().endsWith(QLatin1Char(')'));
+    QListWidgetItem *marked = registerMarked ? f.regs(1)->item(0) : f.slaves(1)->item(0);
+    QCOMPARE(marked->toolTip(), hint);
+    QCOMPARE(marked->foreground().color() == QColor(176, 0, 0), registerMarked || slaveMarked);
+    if (!registerMarked)
+        return;
+    // The overview notes it in its row too, in words and in colour.
+    const QString line = readLines.first();
+    const QString note = line.mid(line.lastIndexOf(QLatin1Char('(')) + 1).chopped(1);
+    whenModal([note](QWidget *w) {
+        auto *overview = qobject_cast<TFMapOverview *>(w);
+        QVERIFY(overview);
+        MapOverviewModel *model = overview->model();
+        int row = 0;
+        while (row < model->rowCount() && model->index(row, 2).data().toInt() != 1)
+            ++row;
+        QCOMPARE(model->index(row, MapOverview::NoteColumn).data().toString(), note);
+        QCOMPARE(model->index(row, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(176, 0, 0));
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Btn_Close")), Qt::LeftButton);
+    });
+    f.action("A_Overview")->trigger();
+    // Deleted, the register takes its marks along: the title no longer counts it.
+    f.regs(1)->setCurrentRow(0);
+    f.find<QPushButton>("Btn_Delete_Read")->click();
+    QCOMPARE(Fixture::lines(f.regs(1)), QStringList());
+    QVERIFY2(!f.dlg->windowTitle().contains(QLatin1String("1 register")), qPrintable(f.dlg->windowTitle()));
+    QVERIFY(!Fixture::lines(f.regs(2)).join(QString()).contains(QLatin1Char('(')));
 }
 
 void TestRegisterMapTools::overviewSelectsInTheEditor()

@@ -124,6 +124,8 @@ private Q_SLOTS:
     void updateWaitsForTheConfigurationLock();
     void registersPastTheirSlavesBytesAsk_data();
     void registersPastTheirSlavesBytesAsk();
+    void valuesTheDeviceGetsOtherwiseAsk_data();
+    void valuesTheDeviceGetsOtherwiseAsk();
 };
 
 void TestUpdateRoad::realEchoToLoopback()
@@ -425,6 +427,75 @@ void TestUpdateRoad::updateWaitsForTheConfigurationLock()
                              .arg(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName())});
     QVERIFY(!QFile::exists(joinPath(paths.binFolder(), QStringLiteral("bank.bin"))));
     QVERIFY(!QFile::exists(joinPath(paths.binFolder(), QStringLiteral("bank2.bin"))));
+}
+
+// Values the device would get other than the documents read, or that clash, are asked about before the
+// images are written: Yes compiles them as ever, No writes nothing. The slave-state register is 0 here.
+void TestUpdateRoad::valuesTheDeviceGetsOtherwiseAsk_data()
+{
+    QTest::addColumn<QByteArray>("slaves");
+    QTest::addColumn<QByteArray>("readRows");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("question"); // empty: none is asked and the update dialog opens
+    const QByteArray two = "<row ID=\"3\" NB_IN=\"2\" NB_OUT=\"2\" Mnemonic=\"\"/>"
+                           "<row ID=\"8\" NB_IN=\"2\" NB_OUT=\"2\" Mnemonic=\"\"/>";
+    const QString index = QStringLiteral("The device would get 1 value that is wrong or clashes:\n"
+                                         "register row 1 of the read page: index -1 is served as 65535\n\n"
+                                         "Update the device anyway?");
+    QTest::newRow("index -1, yes updates") << two << QByteArray("<row Index=\"-1\" NrDNNode=\"1\" PosComp=\"1\"/>")
+                                           << true << index;
+    QTest::newRow("index -1, no stops") << two << QByteArray("<row Index=\"-1\" NrDNNode=\"1\" PosComp=\"1\"/>")
+                                        << false << index;
+    QTest::newRow("the slave-state register's index, a register of no slave, no stops")
+        << two << QByteArray("<row Index=\"0\" NrDNNode=\"2\" PosComp=\"1\"/><row Index=\"1\" NrDNNode=\"0\" PosComp=\"1\"/>")
+        << false
+        << QStringLiteral("The device would get 2 values that are wrong or clash:\n"
+                          "register row 1 of the read page: index 0 is also the register of the DeviceNet slaves' "
+                          "state (communication settings): the device gets both at one address\n"
+                          "register row 2 of the read page: its slave row 0 is not in the slave list: the device "
+                          "does not get this register\n\n"
+                          "Update the device anyway?");
+    QTest::newRow("two slaves at one address, past bytes too: one question")
+        << QByteArray("<row ID=\"3\" NB_IN=\"2\" NB_OUT=\"2\" Mnemonic=\"\"/><row ID=\"3\" NB_IN=\"2\" NB_OUT=\"1\" "
+                      "Mnemonic=\"\"/>")
+        << QByteArray("<row Index=\"5\" NrDNNode=\"2\" PosComp=\"2\"/>") << false
+        << QStringLiteral("1 Modbus Register carries bytes that its DeviceNet Slave does not have, so the device "
+                          "would serve other Slaves' bytes there:\n"
+                          "Read, index 5: slave 2 (ID 3) has 1 byte, not byte 2\n\n"
+                          "The device would get 1 value that is wrong or clashes:\n"
+                          "slave row 2: node address 3 is also that of slave row 1: no two nodes of a DeviceNet "
+                          "network can share an address\n\n"
+                          "Update the device anyway?");
+    QTest::newRow("nothing to ask") << two << QByteArray("<row Index=\"5\" NrDNNode=\"1\" PosComp=\"1\"/>") << true
+                                    << QString();
+}
+
+void TestUpdateRoad::valuesTheDeviceGetsOtherwiseAsk()
+{
+    QFETCH(QByteArray, slaves);
+    QFETCH(QByteArray, readRows);
+    QFETCH(bool, answer);
+    QFETCH(QString, question);
+    Road road;
+    const WorkspacePaths &paths = road.ws.context.paths;
+    TestWorkspace::writeFile(paths.DnetNetPath, "<DNET_Net>" + slaves + "</DNET_Net>");
+    TestWorkspace::writeFile(paths.DefRegPath,
+                             "<InfoMod><Modbus_Read>" + readRows + "</Modbus_Read><Modbus_Write/></InfoMod>");
+    road.ws.messages.setNextAnswer(answer);
+    if (answer)
+        road.press("Btn_CreateBin", [](TFBoot *) {});
+    else
+        QTest::mouseClick(road.windows->mainWindow()->findChild<QPushButton *>(QStringLiteral("Btn_CreateBin")),
+                          Qt::LeftButton);
+    if (question.isEmpty()) {
+        QCOMPARE(road.ws.messages.count(), 0);
+    } else {
+        QCOMPARE(road.ws.messages.count(), 1);
+        QCOMPARE(road.ws.messages.shown().first().kind, QStringLiteral("question"));
+        QCOMPARE(road.ws.messages.shown().first().text, question);
+    }
+    QCOMPARE(QFile::exists(joinPath(paths.binFolder(), QStringLiteral("bank.bin"))), answer);
+    QCOMPARE(QFile::exists(joinPath(paths.binFolder(), QStringLiteral("bank2.bin"))), answer);
 }
 
 QTEST_MAIN(TestUpdateRoad)

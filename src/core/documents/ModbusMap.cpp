@@ -48,6 +48,7 @@ void ModbusMap::clear()
     m_slaves.clear();
     m_indexUse.clear();
     m_registerCount = 0;
+    m_droppedRows = 0;
 }
 
 void ModbusMap::appendSlave(const QString &id, int numByteIn, int numByteOut, const QString &mnemonic)
@@ -163,8 +164,10 @@ void ModbusMap::readRegisterRow(int page, const QString &slaveNumber, const QStr
 {
     // 64-bit, so that the lowest integer minus one stays below every position.
     const qint64 slavePosition = qint64(ParseIntOrDefault(slaveNumber, -1)) - 1;
-    if (slavePosition < 0 || slavePosition >= slaveCount())
+    if (slavePosition < 0 || slavePosition >= slaveCount()) {
+        ++m_droppedRows;
         return;
+    }
     TMod_Reg reg;
     reg.Ind_Mod = index;
     splitPosComp(ParseIntOrDefault(posCompText, 0), &reg.HiPart, &reg.LoPart);

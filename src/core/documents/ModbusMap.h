@@ -52,6 +52,9 @@ public:
     // The bytes a register of that page can take: NB_OUT on the read page, NB_IN on the write page.
     int byteCount(int slavePosition, int page) const;
     int registerCount() const { return m_registerCount; }
+    // The rows the last readings of DefReg.xml dropped because they name no slave of the list: the device
+    // does not get them, and a save leaves them out.
+    int droppedRows() const { return m_droppedRows; }
 
     void appendRegister(int slavePosition, int page, const TMod_Reg &reg);
     void replaceRegister(int slavePosition, int page, int registerPosition, const TMod_Reg &reg);
@@ -99,4 +102,5 @@ private:
     QVector<TDNET_Slave> m_slaves;
     QHash<int, int> m_indexUse; // index value -> number of registers holding it
     int m_registerCount = 0;
+    int m_droppedRows = 0;
 };

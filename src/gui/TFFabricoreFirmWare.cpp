@@ -484,7 +484,9 @@ void TFFabricoreFirmWare::Update_Device(int Type_Update)
     // An error stops here: the general error report shows it and the update dialog stays closed.
     // Registers past their slave's bytes would make the device serve other slaves' bytes: the user
     // decides (the configuration stays locked meanwhile, so what is written is what was asked about),
-    // and No writes nothing.
+    // and No writes nothing. A compile stopped between its two renames is put right first.
+    if (const QString recovered = RecoverImagePair(m_ctx.paths.ProjectFolder, m_ctx.catalog); !recovered.isEmpty())
+        m_ctx.messages->warning(recovered);
     const CompileResult compiled = CompileDeviceImages(m_ctx.paths, [this](const DeviceImages &images) {
         return images.pastBytes.isEmpty() ||
                m_ctx.messages->question(PastBytes::warning(images.pastBytes, m_ctx.catalog) + QStringLiteral("\n\n") +

@@ -590,6 +590,9 @@ const DefaultText kDefaults[] = {
     {1806, u"No slaves."},
     {1807, u"Total"},
     {1808, u"%1 is a file of the configuration: the report is not written over it."},
+    {1870, u"%1: a compile (process %2) stopped between replacing bank.bin and bank2.bin; its new bank2.bin has been put in place, so both files are from that compile."},
+    {1871, u"%1: a compile (process %2) stopped between replacing bank.bin and bank2.bin; both files have been put back as they were before it."},
+    {1872, u"%1: a compile (process %2) stopped between replacing bank.bin and bank2.bin, and the two files could not be put right: %3"},
 };
 
 } // namespace

@@ -56,6 +56,8 @@ private Q_SLOTS:
     void outOfMemoryEndsTheCommandWithAMessage();
     void dumpRefusesOtherFiles_data();
     void dumpRefusesOtherFiles();
+    void messagesNameWhatIsMeant_data();
+    void messagesNameWhatIsMeant();
     void aLockFileWithASecondNameIsRefused();
     void theHoldersTextIsShownPrintable();
 };
@@ -275,6 +277,40 @@ void TestCliCompile::dumpRefusesOtherFiles()
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(QLatin1String("is neither a bank.bin nor a bank2.bin image")), qPrintable(r.err));
     QCOMPARE(r.out, QString());
+}
+
+// A folder named with %1..%9 is named as it is in the compile's messages: each message is filled in one step,
+// so a name put in is never taken for a place to fill.
+void TestCliCompile::messagesNameWhatIsMeant_data()
+{
+    QTest::addColumn<QString>("goldenCase");
+    QTest::addColumn<QString>("document");   // replaced by the next column's bytes, when given
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");    // after "FOLDER/DOCUMENT: "
+    QTest::newRow("the parser's error") << "example" << "DefReg.xml" << QByteArray("<InfoMod><Modbus_Read>")
+                                        << "line 1, column 22: Premature end of document.";
+    QTest::newRow("the compiler's error") << "error-nb-in" << "DNET_Net.xml" << QByteArray()
+                                          << "row 2: attribute NB_IN \"abc\" is not an integer";
+}
+
+void TestCliCompile::messagesNameWhatIsMeant()
+{
+    QFETCH(QString, goldenCase);
+    QFETCH(QString, document);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("pct%1%2%3%4"));
+    QVERIFY(QDir(copyCase(dir, goldenCase)).rename(dir.filePath(goldenCase), folder));
+    if (!bytes.isEmpty()) {
+        QFile file(folder + QLatin1Char('/') + document);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    const CliRun r = runCli({QStringLiteral("compile"), folder});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err, Portable::native(folder + QLatin1Char('/') + document) + QStringLiteral(": ") + message +
+                        QLatin1Char('\n'));
 }
 
 // A lock file that is also another file's name (a hard link someone put in its place) would have that file's

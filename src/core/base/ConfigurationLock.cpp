@@ -210,8 +210,8 @@ ConfigurationLock::ConfigurationLock(const QString &projectFolder, Purpose purpo
     }
     if (attempt == Attempt::Taken) {
         replaceText(m_handle, QStringLiteral("%1\n%2\n%3\n")
-                                  .arg(QCoreApplication::applicationPid())
-                                  .arg(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
+                                  .arg(QString::number(QCoreApplication::applicationPid()),
+                                       QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
                                        QSysInfo::machineHostName())
                                   .toUtf8());
         return;

@@ -55,6 +55,10 @@ int compileCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         return Failed;
     }
     try {
+        // A compile stopped between its two renames is put right before anything else.
+        const QString recovered = RecoverImagePair(paths.ProjectFolder, TextCatalog::english());
+        if (!recovered.isEmpty())
+            err << recovered << "\n";
         // The warning or the refusal is decided with the lock held, on the documents that are compiled.
         const CompileResult result = CompileDeviceImages(paths, [&](const DeviceImages &images) {
             // The stored documents are compiled as they stand unless asked otherwise: scripts rely on the exit

@@ -1,13 +1,18 @@
 #include "Cli.h"
 #include "Commands.h"
 
+#include "base/AppError.h"
 #include "base/BoundedFile.h"
+#include "image/CompileDriver.h"
+#include "text/TextCatalog.h"
 #include "image/Bank2Image.h"
 #include "image/BankImage.h"
 #include "image/ByteWriter.h"
 #include "image/DeviceConfigRecord.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QVector>
 
 #include <algorithm>
@@ -205,6 +210,23 @@ int dumpCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     if (const int code = helpOrUsage(args, out, err, dumpHelp); code >= 0)
         return code;
+    // An image of a configuration's bin folder is read as a pair: one that a compile stopped between its
+    // two renames is put right first.
+    const QFileInfo image(args.first());
+    if (image.dir().dirName() == QLatin1String("bin") &&
+        (image.fileName() == QLatin1String("bank.bin") || image.fileName() == QLatin1String("bank2.bin"))) {
+        QDir project = image.absoluteDir();
+        try {
+            if (project.cdUp()) {
+                if (const QString recovered = RecoverImagePair(project.path(), TextCatalog::english());
+                    !recovered.isEmpty())
+                    err << recovered << "\n";
+            }
+        } catch (const AppError &error) {
+            err << error.message() << "\n";
+            return Failed;
+        }
+    }
     // Only a regular file: a FIFO or a device would keep the command waiting or reading for ever.
     QString error;
     const std::optional<QByteArray> bytes = BoundedFile::read(args.first(), &error);

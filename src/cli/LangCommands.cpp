@@ -167,7 +167,7 @@ int langCheckCommand(const QStringList &args, QTextStream &out, QTextStream &err
             break;
         case LanguageFile::LineKind::OutOfRange:
             report(line.lineNumber,
-                   QStringLiteral("skipped: index %1 is outside 0 to %2").arg(line.index).arg(TextCatalog::Size - 1));
+                   QStringLiteral("skipped: index %1 is outside 0 to %2").arg(QString::number(line.index), QString::number(TextCatalog::Size - 1)));
             break;
         case LanguageFile::LineKind::EmptyText:
             report(line.lineNumber, QStringLiteral("skipped: STR%1 has no text").arg(line.index));
@@ -176,8 +176,8 @@ int langCheckCommand(const QStringList &args, QTextStream &out, QTextStream &err
             const QString english = TextCatalog::defaultText(line.index);
             if (firstLine.contains(line.index))
                 report(line.lineNumber, QStringLiteral("STR%1 repeats line %2; this later line wins")
-                                            .arg(line.index)
-                                            .arg(firstLine.value(line.index)));
+                                            .arg(QString::number(line.index),
+                                                 QString::number(firstLine.value(line.index))));
             else
                 firstLine.insert(line.index, line.lineNumber);
             finalText.insert(line.index, line.text);
@@ -191,8 +191,8 @@ int langCheckCommand(const QStringList &args, QTextStream &out, QTextStream &err
                 report(line.lineNumber,
                        QStringLiteral("STR%1 loses the blank the English text has at its %2; keep it "
                                       "between pilcrows")
-                           .arg(line.index)
-                           .arg(startsWithBlank(english) && !startsWithBlank(line.text) ? QStringLiteral("start")
+                           .arg(QString::number(line.index),
+                                startsWithBlank(english) && !startsWithBlank(line.text) ? QStringLiteral("start")
                                                                                         : QStringLiteral("end")));
             }
             break;
@@ -205,13 +205,12 @@ int langCheckCommand(const QStringList &args, QTextStream &out, QTextStream &err
     for (const int i : shownIndexes()) {
         const QString english = TextCatalog::defaultText(i);
         if (!finalText.contains(i))
-            missing.append(QStringLiteral("STR%1 = %2").arg(i).arg(LanguageFile::encodeText(english)));
+            missing.append(QStringLiteral("STR%1 = %2").arg(QString::number(i), LanguageFile::encodeText(english)));
         else if (!isEnglish && finalText.value(i) == english && !sameInEveryLanguage(english) &&
                  !markedAsSame.contains(i))
             untranslated.append(QStringLiteral("STR%1 = %2 (line %3)")
-                                    .arg(i)
-                                    .arg(LanguageFile::encodeText(english))
-                                    .arg(firstLine.value(i)));
+                                    .arg(QString::number(i), LanguageFile::encodeText(english),
+                                         QString::number(firstLine.value(i))));
     }
     if (!missing.isEmpty()) {
         out << path << ": " << missing.size() << " shown texts missing (they stay in English):\n";

@@ -251,7 +251,7 @@ int monitorCommand(const QStringList &args, QTextStream &out, QTextStream &err)
             out << "\n";
         }
     });
-    err << texts.text(1579).arg(settings.host).arg(settings.port) << "\n";
+    err << texts.text(1579).arg(settings.host, QString::number(settings.port)) << "\n";
     err.flush();
     QTimer interruptCheck;
     void (*previous)(int) = SIG_DFL;

@@ -6,6 +6,7 @@
 #include "ReportPdf.h"
 #include "base/AppError.h"
 #include "base/SafeFile.h"
+#include "image/CompileDriver.h"
 #include "report/ConfigurationReport.h"
 #include "report/ReportHtml.h"
 #include "text/TextCatalog.h"
@@ -137,6 +138,10 @@ int reportCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         return Failed;
     }
     try {
+        // The images are read as a pair: one that a compile stopped between its two renames is put right first.
+        const QString recovered = RecoverImagePair(paths.ProjectFolder, TextCatalog::english());
+        if (!recovered.isEmpty())
+            err << recovered << "\n";
         const ReportContent report = ConfigurationReport::build(paths, catalog);
         if (writesPdf(options)) {
             SafeFile::write(options.output, ReportPdf::render(report).bytes);

@@ -3,6 +3,7 @@
 #include "ReportPdf.h"
 #include "app/AppContext.h"
 #include "base/SafeFile.h"
+#include "image/CompileDriver.h"
 #include "report/ConfigurationReport.h"
 #include "report/ReportHtml.h"
 
@@ -72,6 +73,9 @@ void ConfigurationReportWriter::writeReport()
     }
     {
         const BusyCursor busy;
+        // The images are read as a pair: one that a compile stopped between its two renames is put right first.
+        if (const QString recovered = RecoverImagePair(m_ctx.paths.ProjectFolder, m_ctx.catalog); !recovered.isEmpty())
+            m_ctx.messages->warning(recovered);
         const ReportContent report = ConfigurationReport::build(m_ctx.paths, m_ctx.catalog);
         SafeFile::write(path, isPdf(path) ? ReportPdf::render(report).bytes : ReportHtml::render(report).toUtf8());
     }

@@ -486,6 +486,9 @@ void TFFabricoreFirmWare::Update_Device(int Type_Update)
     // decides (the configuration stays locked meanwhile, so what is written is what was asked about),
     // and No writes nothing.
     // So are values the device would get other than the documents read, or that clash.
+    // A compile stopped between its two renames is put right first.
+    if (const QString recovered = RecoverImagePair(m_ctx.paths.ProjectFolder, m_ctx.catalog); !recovered.isEmpty())
+        m_ctx.messages->warning(recovered);
     const CompileResult compiled = CompileDeviceImages(m_ctx.paths, [this](const DeviceImages &images) {
         QStringList said;
         if (!images.pastBytes.isEmpty())

@@ -176,7 +176,7 @@ void TFImportEds::Set_Lang()
         for (int i = 0; i < entries.size() && i < choice->count(); ++i) {
             const Eds::IoEntry &e = entries.at(i);
             const QString name = e.name.isEmpty() ? kind + QString::number(e.number) : e.name;
-            choice->setItemText(i, text(1534).arg(name).arg(e.bytes));
+            choice->setItemText(i, text(1534).arg(name, QString::number(e.bytes)));
         }
     };
     fillChoice(CB_Input, m_device.inputs, QStringLiteral("Input"));
@@ -201,8 +201,8 @@ int TFImportEds::outputBytes() const
 
 void TFImportEds::updateCounts()
 {
-    L_Input->setText(text(1532).arg(inputBytes()).arg(text(510)));
-    L_Output->setText(text(1533).arg(outputBytes()).arg(text(511)));
+    L_Input->setText(text(1532).arg(QString::number(inputBytes()), text(510)));
+    L_Output->setText(text(1533).arg(QString::number(outputBytes()), text(511)));
     fitHeight();
 }
 

@@ -351,11 +351,9 @@ void TFMonitor::showStatus()
         const PollSettings settings = fieldSettings();
         if (m_settingsChanged)
             lines.append(text(1647));
-        lines.append(text(1644)
-                         .arg(settings.host.isEmpty() ? QStringLiteral("-") : settings.host)
-                         .arg(settings.port)
-                         .arg(settings.unit)
-                         .arg(settings.function));
+        lines.append(text(1644).arg(settings.host.isEmpty() ? QStringLiteral("-") : settings.host,
+                                      QString::number(settings.port), QString::number(settings.unit),
+                                      QString::number(settings.function)));
         L_Status->setText(lines.join(QLatin1Char('\n')));
         return;
     }
@@ -364,9 +362,9 @@ void TFMonitor::showStatus()
     if (!answered.isEmpty())
         lines.append(answered);
     if (m_poller->state() == RegisterPoller::State::Connecting)
-        lines.append(text(1579).arg(settings.host).arg(settings.port));
+        lines.append(text(1579).arg(settings.host, QString::number(settings.port)));
     else if (m_anyPoll && m_last.failure.kind != MonitorError::None)
-        lines.append(text(1581).arg(MonitorTable::errorText(m_last.failure, m_ctx.catalog))
-                         .arg((m_poller->reconnectPauseMs() + 999) / 1000));
+        lines.append(text(1581).arg(MonitorTable::errorText(m_last.failure, m_ctx.catalog),
+                                      QString::number((m_poller->reconnectPauseMs() + 999) / 1000)));
     L_Status->setText(lines.join(QLatin1Char('\n')));
 }

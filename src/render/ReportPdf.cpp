@@ -171,7 +171,7 @@ private:
         // The foot: the configuration's name on the left, the page number on the right.
         const QFontMetricsF fm = metrics(m_foot);
         const double base = m_bottom + m_footHeight - fm.descent();
-        const QString number = QStringLiteral("%1 / %2").arg(m_page).arg(m_total);
+        const QString number = QStringLiteral("%1 / %2").arg(QString::number(m_page), QString::number(m_total));
         const double numberWidth = fm.horizontalAdvance(number);
         m_painter->setPen(Qt::black);
         m_painter->setFont(m_foot);

@@ -1,13 +1,31 @@
 #include "CliRun.h"
 #include "Portable.h"
 #include "TestFiles.h"
+#include "base/ConfigurationLock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace {
+
+// A second name for the file (a hard link); false where the file system makes none.
+bool makeHardLink(const QString &existing, const QString &link)
+{
+#ifdef Q_OS_WIN
+    return ::CreateHardLinkW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(link).utf16()),
+                             reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(existing).utf16()), nullptr);
+#else
+    return ::link(QFile::encodeName(existing).constData(), QFile::encodeName(link).constData()) == 0;
+#endif
+}
 
 // A copy of a golden configuration folder.
 QString copyCase(const QTemporaryDir &dir, const QString &name)
@@ -41,6 +59,10 @@ private Q_SLOTS:
     void outOfMemoryEndsTheCommandWithAMessage();
     void dumpRefusesOtherFiles_data();
     void dumpRefusesOtherFiles();
+    void messagesNameWhatIsMeant_data();
+    void messagesNameWhatIsMeant();
+    void aLockFileWithASecondNameIsRefused();
+    void theHoldersTextIsShownPrintable();
 };
 
 void TestCliCompile::usage_data()
@@ -394,6 +416,82 @@ void TestCliCompile::dumpRefusesOtherFiles()
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(QLatin1String("is neither a bank.bin nor a bank2.bin image")), qPrintable(r.err));
     QCOMPARE(r.out, QString());
+}
+
+// A folder named with %1..%9 is named as it is in the compile's messages: each message is filled in one step,
+// so a name put in is never taken for a place to fill.
+void TestCliCompile::messagesNameWhatIsMeant_data()
+{
+    QTest::addColumn<QString>("goldenCase");
+    QTest::addColumn<QString>("document");   // replaced by the next column's bytes, when given
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");    // after "FOLDER/DOCUMENT: "
+    QTest::newRow("the parser's error") << "example" << "DefReg.xml" << QByteArray("<InfoMod><Modbus_Read>")
+                                        << "line 1, column 22: Premature end of document.";
+    QTest::newRow("the compiler's error") << "error-nb-in" << "DNET_Net.xml" << QByteArray()
+                                          << "row 2: attribute NB_IN \"abc\" is not an integer";
+}
+
+void TestCliCompile::messagesNameWhatIsMeant()
+{
+    QFETCH(QString, goldenCase);
+    QFETCH(QString, document);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("pct%1%2%3%4"));
+    QVERIFY(QDir(copyCase(dir, goldenCase)).rename(dir.filePath(goldenCase), folder));
+    if (!bytes.isEmpty()) {
+        QFile file(folder + QLatin1Char('/') + document);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    const CliRun r = runCli({QStringLiteral("compile"), folder});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err, Portable::native(folder + QLatin1Char('/') + document) + QStringLiteral(": ") + message +
+                        QLatin1Char('\n'));
+}
+
+// A lock file that is also another file's name (a hard link someone put in its place) would have that file's
+// text replaced by the holder's: the compile refuses it, names it, and writes nothing.
+void TestCliCompile::aLockFileWithASecondNameIsRefused()
+{
+    QTemporaryDir dir;
+    const QString folder = copyCase(dir, QStringLiteral("example"));
+    const QString notes = dir.filePath(QStringLiteral("notes.txt"));
+    QFile file(notes);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("my notes\n");
+    file.close();
+    QVERIFY(QDir(folder).mkdir(QStringLiteral("bin")));
+    const QString lock = folder + QStringLiteral("/bin/") + ConfigurationLock::fileName();
+    if (!makeHardLink(notes, lock))
+        QSKIP("the file system makes no hard links");
+    const CliRun r = runCli({QStringLiteral("compile"), folder});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err, QStringLiteral("Cannot lock %1: it has more than one name (a hard link); nothing was written\n")
+                        .arg(Portable::native(lock)));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("my notes\n"));
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/bin/bank.bin")));
+}
+
+// The holder's text is anyone's to write: of the program's name only printable characters reach the message
+// (no escape sequence for the terminal, no mark that turns the line's direction).
+void TestCliCompile::theHoldersTextIsShownPrintable()
+{
+    QTemporaryDir dir;
+    const QString folder = copyCase(dir, QStringLiteral("example"));
+    const ConfigurationLock holder(folder, ConfigurationLock::MapChange, 0);
+    QFile text(folder + QStringLiteral("/bin/") + ConfigurationLock::fileName());
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("4242\n\x1b]0;owned\x07SW\xe2\x80\xae" "evil\xc2\x9b" "2J\nhost\n");
+    text.close();
+    const CliRun r = runCli({QStringLiteral("compile"), folder});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err, QStringLiteral("%1: another compile of this configuration is running (process 4242, ]0;ownedSWevil2J); "
+                                   "nothing was written\n")
+                        .arg(Portable::native(QDir::cleanPath(folder))));
 }
 
 QTEST_GUILESS_MAIN(TestCliCompile)

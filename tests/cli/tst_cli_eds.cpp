@@ -16,6 +16,7 @@ private Q_SLOTS:
     void printsEachFile();
     void failedFileGivesExitOne();
     void warningsAreBounded();
+    void namesAreShownAsTheyAre();
 };
 
 void TestCliEds::usage_data()
@@ -81,6 +82,18 @@ void TestCliEds::warningsAreBounded()
     QCOMPARE(lines.size(), 1001);
     QCOMPARE(lines.first(), path + QStringLiteral(", line 24: Output1 repeats line 23; the first one is kept"));
     QCOMPARE(lines.last(), path + QStringLiteral(": ... and 2000 more warnings"));
+}
+
+// A file name and a keyword holding %1..%9 are shown as they are: the message is filled in one step, so what
+// was put in is never taken for a place to fill.
+void TestCliEds::namesAreShownAsTheyAre()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pump%1%2%3.eds"));
+    TestFiles::writeFile(path, EdsSamples::pollDevice() + "Def%2ault%1 = 1;\nDef%2ault%1 = 2;\n");
+    const CliRun r = runCli({QStringLiteral("eds"), path});
+    QCOMPARE(r.code, int(Cli::Ok));
+    QCOMPARE(r.err, path + QStringLiteral(", line 25: Def%2ault%1 repeats line 24; the first one is kept\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCliEds)

@@ -28,6 +28,11 @@ constexpr qintptr NoHandle = -1;
 
 enum class Attempt { Taken, Held, Failed };
 
+QString otherNames()
+{
+    return QStringLiteral("it has more than one name (a hard link); nothing was written");
+}
+
 // The few calls that differ between the systems; each failure leaves its reason in `reason`.
 #ifdef Q_OS_WIN
 HANDLE nativeHandle(qintptr handle)
@@ -44,6 +49,13 @@ qintptr openLockFile(const QString &path, QString &reason)
                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         reason = qt_error_string(int(::GetLastError()));
+        return NoHandle;
+    }
+    // A file with a second name is someone else's file too: its text would be replaced.
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (::GetFileInformationByHandle(handle, &info) && info.nNumberOfLinks > 1) {
+        reason = otherNames();
+        ::CloseHandle(handle);
         return NoHandle;
     }
     return reinterpret_cast<qintptr>(handle);
@@ -99,6 +111,12 @@ qintptr openLockFile(const QString &path, QString &reason)
         ::close(fd);
         return NoHandle;
     }
+    // A file with a second name (a hard link) is someone else's file too: its text would be replaced.
+    if (st.st_nlink > 1) {
+        reason = otherNames();
+        ::close(fd);
+        return NoHandle;
+    }
     return fd;
 }
 
@@ -148,8 +166,15 @@ QString holderOf(const QString &path)
     if (!ok || pid <= 0)
         return QString();
     QString holder = QStringLiteral("process %1").arg(pid);
-    const QString program = QString::fromUtf8(lines.value(1).trimmed()).left(100);
-    if (!program.isEmpty() && program.at(0).isPrint())
+    // Anyone may have written the text: only its printable characters are shown, never an escape sequence
+    // for the terminal or a mark that turns the line's direction.
+    QString program;
+    for (const QChar c : QString::fromUtf8(lines.value(1).trimmed()).left(100)) {
+        if (c.isPrint())
+            program += c;
+    }
+    program = program.trimmed();
+    if (!program.isEmpty())
         holder += QStringLiteral(", ") + program;
     return holder;
 }
@@ -185,8 +210,8 @@ ConfigurationLock::ConfigurationLock(const QString &projectFolder, Purpose purpo
     }
     if (attempt == Attempt::Taken) {
         replaceText(m_handle, QStringLiteral("%1\n%2\n%3\n")
-                                  .arg(QCoreApplication::applicationPid())
-                                  .arg(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
+                                  .arg(QString::number(QCoreApplication::applicationPid()),
+                                       QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
                                        QSysInfo::machineHostName())
                                   .toUtf8());
         return;

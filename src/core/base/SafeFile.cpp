@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QSet>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -46,7 +49,7 @@ qsizetype nameLength(const QString &name)
 QString writerStem(const QString &fileName)
 {
     constexpr qsizetype NameMax = 255;
-    constexpr qsizetype Added = 1 + 9 + 10 + 4; // ".", ".sw40917-", the process number, ".tmp"
+    constexpr qsizetype Added = 1 + 9 + 10 + 5; // ".", ".sw40917-", the process number, ".none" at most
     if (nameLength(fileName) + Added <= NameMax)
         return fileName;
     const QString sum = QString::fromLatin1(
@@ -57,22 +60,52 @@ QString writerStem(const QString &fileName)
     return start + QLatin1Char('~') + sum;
 }
 
-// The names of this writer's files beside a target: hidden, marked with the program and the writer's
+// The names of a writer's files beside a target: hidden, marked with the program and the writer's
 // process number, so that two processes writing the same file never take or remove each other's, and
 // no name a user gives a backup ("DefReg.xml.old", "bank.bin.20240101.old") is ever taken for one.
-QString writerName(const QString &target, const char *ending)
+QString writerName(const QString &target, qint64 writer, const char *ending)
 {
     const qsizetype slash = QDir::fromNativeSeparators(target).lastIndexOf(QLatin1Char('/'));
+    // One substitution: a folder named "%1" stays as it is.
     return QStringLiteral("%1.%2.sw40917-%3.%4")
-        .arg(target.left(slash + 1), writerStem(target.mid(slash + 1)))
-        .arg(QCoreApplication::applicationPid())
-        .arg(QLatin1String(ending));
+        .arg(target.left(slash + 1), writerStem(target.mid(slash + 1)), QString::number(writer),
+             QLatin1String(ending));
 }
 
-QString backupPath(const QString &target)
+QString writerName(const QString &target, const char *ending)
 {
-    return writerName(target, "old");
+    return writerName(target, QCoreApplication::applicationPid(), ending);
 }
+
+// The endings of a writer's files: the new content ("tmp"); beside the first file of a pair, the copy of
+// the old one ("old") or the mark that there was none ("none"); beside the second, while the old pair is
+// being put back, the new second file under a name that says so ("undo").
+constexpr const char *WriterEndings[] = {"tmp", "old", "none", "undo"};
+
+QString backupPath(const QString &target, qint64 writer = QCoreApplication::applicationPid())
+{
+    return writerName(target, writer, "old");
+}
+
+QString noBackupPath(const QString &target, qint64 writer = QCoreApplication::applicationPid())
+{
+    return writerName(target, writer, "none");
+}
+
+QString undoPath(const QString &target, qint64 writer = QCoreApplication::applicationPid())
+{
+    return writerName(target, writer, "undo");
+}
+
+// The highest process number the system gives; a name with a higher one (or 0) is no writer's.
+constexpr qint64 HighestProcessNumber =
+#ifdef Q_OS_WIN
+    0xFFFFFFFFLL; // a DWORD
+#elif defined(Q_OS_LINUX)
+    4194304; // the kernel's PID_MAX_LIMIT, above any pid_max it accepts
+#else
+    0x7FFFFFFFLL; // a pid_t
+#endif
 
 bool processRunning(qint64 pid)
 {
@@ -142,7 +175,7 @@ QString writeTemporary(const QString &temp, const QString &target, const QByteAr
 }
 
 // Copies under a name of ours (QFile::copy would leave a temporary file of its own when killed).
-QString copyFile(const QString &from, const QString &to)
+QString copyFile(const QString &from, const QString &to, Steps &steps)
 {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
@@ -161,6 +194,8 @@ QString copyFile(const QString &from, const QString &to)
     }
     if (error.isEmpty() && !copy.flush())
         error = failureReason(copy);
+    if (error.isEmpty())
+        error = steps.sync(copy);
     return error;
 }
 
@@ -268,36 +303,168 @@ QString temporaryPath(const QString &target)
     return writerName(target, "tmp");
 }
 
-// The writer's process number in a name that writerName made for the file (".<file>.sw40917-<pid>.tmp" or
-// ".old"), or -1 for any other name. Read by hand: a pattern compiled for every write cost more than the
-// write of a small file.
+// The writer's process number in a name that writerName made for the file (".<file>.sw40917-<pid>.<ending>"),
+// or -1 for any other name, and for a number no system gives a process (0, or past the highest): such a file
+// is no writer's and stays. Read by hand: a pattern compiled for every write cost more than the write of a
+// small file.
 qint64 writerOf(QStringView name, QStringView prefix)
 {
-    if (!name.startsWith(prefix) || !(name.endsWith(u".tmp") || name.endsWith(u".old")))
+    if (!name.startsWith(prefix))
         return -1;
-    const QStringView digits = name.mid(prefix.size()).chopped(4);
-    if (digits.isEmpty() || digits.size() > 10)
+    const QStringView rest = name.mid(prefix.size());
+    const qsizetype dot = rest.indexOf(u'.');
+    if (dot <= 0 || dot > 10)
         return -1;
+    const QStringView ending = rest.mid(dot + 1);
+    if (std::none_of(std::begin(WriterEndings), std::end(WriterEndings),
+                     [&](const char *known) { return ending == QLatin1String(known); }))
+        return -1;
+    const QStringView digits = rest.left(dot);
     for (const QChar c : digits) {
         if (c < u'0' || c > u'9')
             return -1;
     }
-    return digits.toLongLong();
+    const qint64 writer = digits.toLongLong();
+    return writer > 0 && writer <= HighestProcessNumber ? writer : -1;
 }
+
+namespace {
+
+// The process numbers of the writers that no longer run and left files beside the target.
+QSet<qint64> deadWriters(const QString &target)
+{
+    const QFileInfo info(target);
+    // Only the names writerName makes; every other file beside the target is the user's.
+    const QString prefix = QStringLiteral(".%1.sw40917-").arg(writerStem(info.fileName()));
+    const QStringList names = info.dir().entryList({prefix + QStringLiteral("*")},
+                                                   QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    QSet<qint64> dead;
+    for (const QString &name : names) {
+        const qint64 writer = writerOf(name, prefix);
+        if (writer > 0 && !dead.contains(writer) && !processRunning(writer))
+            dead.insert(writer);
+    }
+    return dead;
+}
+
+bool isThere(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// A file this program made itself, never a link someone left in its place.
+bool isOwnFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && !info.isSymLink() && !info.isJunction();
+}
+
+// The files one writer of a pair uses, in the order they come and go.
+struct PairFiles
+{
+    QString firstTemp;  // the new first file, until it is renamed over the first
+    QString secondTemp; // the new second file, until it is renamed over the second
+    QString backup;     // the copy of the old first file, kept until both are replaced
+    QString noBackup;   // or the mark that there was no first file
+    QString undo;       // the new second file while the old pair is put back
+    PairFiles(const QString &first, const QString &second, qint64 writer)
+        : firstTemp(writerName(first, writer, "tmp"))
+        , secondTemp(writerName(second, writer, "tmp"))
+        , backup(backupPath(first, writer))
+        , noBackup(noBackupPath(first, writer))
+        , undo(undoPath(second, writer))
+    {}
+    // Removed so that every moment's state still reads as what it is: the mark of a put-back first (that
+    // work is over once the first is back), the copy or its mark, then the new files, the first one last
+    // (while it is there, the old pair stands).
+    void removeAll() const
+    {
+        for (const QString *path : {&undo, &backup, &noBackup, &secondTemp, &firstTemp})
+            removeIfThere(*path);
+    }
+};
+
+// Puts the old first file back after the new one replaced it (the second still the old one); returns the
+// reason of a failure or an empty text. The new second file first takes the name that says so, so that a
+// writer stopped meanwhile leaves a state that is read the same way.
+QString putBackOldFirst(const QString &first, const PairFiles &files, Steps &steps)
+{
+    if (isThere(files.secondTemp))
+        steps.replace(files.secondTemp, files.undo);
+    QString error;
+    if (isOwnFile(files.backup))
+        error = steps.replace(files.backup, first);
+    else if (isThere(files.noBackup) && isThere(first) && !QFile::remove(first))
+        error = QStringLiteral("cannot remove it");
+    if (error.isEmpty())
+        files.removeAll();
+    return error;
+}
+
+} // namespace
 
 void removeDeadWritersFiles(const QString &target)
 {
     const QFileInfo info(target);
-    const QDir folder = info.dir();
-    // Only the names writerName makes; every other file beside the target is the user's.
     const QString prefix = QStringLiteral(".%1.sw40917-").arg(writerStem(info.fileName()));
-    const QStringList names = folder.entryList({prefix + QStringLiteral("*")},
-                                               QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList names = info.dir().entryList({prefix + QStringLiteral("*")},
+                                                   QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
         const qint64 writer = writerOf(name, prefix);
-        if (writer >= 0 && !processRunning(writer))
-            removeIfThere(folder.filePath(name));
+        if (writer > 0 && !processRunning(writer))
+            removeIfThere(info.dir().filePath(name));
     }
+}
+
+bool hasDeadWritersFiles(const QString &first, const QString &second)
+{
+    return !deadWriters(first).isEmpty() || !deadWriters(second).isEmpty();
+}
+
+QVector<PairRecovery> recoverPair(const QString &first, const QString &second, Steps &steps)
+{
+    QSet<qint64> writers = deadWriters(first);
+    writers.unite(deadWriters(second));
+    QList<qint64> ordered(writers.begin(), writers.end());
+    std::sort(ordered.begin(), ordered.end());
+    QVector<PairRecovery> done;
+    for (const qint64 writer : ordered) {
+        const PairFiles files(first, second, writer);
+        const bool hadState = isThere(files.backup) || isThere(files.noBackup);
+        if (isThere(files.firstTemp)) {
+            // Stopped before the first rename: the old pair stands.
+        } else if (isThere(files.undo) && hadState) {
+            // Stopped while putting the old pair back: that is finished.
+            const QString error = putBackOldFirst(first, files, steps);
+            done.append({error.isEmpty() ? PairRecovery::PutBack : PairRecovery::Failed, writer, error});
+            if (!error.isEmpty())
+                continue;
+        } else if (isOwnFile(files.secondTemp) && hadState && isOwnFile(first)) {
+            // Stopped between the two renames: the new first file beside the old second. Both new files are
+            // complete on the disk, so the new pair is completed; where the second cannot be replaced, the
+            // old first file is put back.
+            QString error = steps.replace(files.secondTemp, second);
+            PairRecovery::Outcome outcome = PairRecovery::Completed;
+            if (!error.isEmpty()) {
+                const QString undo = putBackOldFirst(first, files, steps);
+                outcome = undo.isEmpty() ? PairRecovery::PutBack : PairRecovery::Failed;
+                if (!undo.isEmpty())
+                    error = undo;
+                else
+                    error.clear();
+            }
+            done.append({outcome, writer, error});
+            if (outcome == PairRecovery::Failed)
+                continue;
+        }
+        // Anything else is over (both renamed) or was never begun: what is left goes.
+        files.removeAll();
+    }
+    // Files of writers that stopped while writing one file alone, or of older versions of the program.
+    removeDeadWritersFiles(first);
+    removeDeadWritersFiles(second);
+    return done;
 }
 
 void refuseReadOnly(const QString &path)
@@ -353,73 +520,62 @@ void write(const QString &path, const QByteArray &bytes, Steps &steps)
     }
 }
 
-void removeLeftovers(const QString &first, const QString &second)
-{
-    removeIfThere(temporaryPath(first));
-    removeIfThere(temporaryPath(second));
-    removeIfThere(backupPath(first));
-}
-
-void removeDeadWritersLeftovers(const QString &first, const QString &second)
-{
-    removeDeadWritersFiles(first);
-    removeDeadWritersFiles(second);
-}
-
 void writePair(const QString &first, const QByteArray &firstBytes, const QString &second, const QByteArray &secondBytes,
                Steps &steps)
 {
+    // A dead writer's unfinished pair is put right first; whoever called may have said so already.
+    recoverPair(first, second, steps);
     refuseLink(first);
     refuseLink(second);
     refuseNonRegular(first);
     refuseNonRegular(second);
     refuseReadOnly(first);
     refuseReadOnly(second);
-    removeDeadWritersLeftovers(first, second);
-    const QString firstTemp = temporaryPath(first);
-    const QString secondTemp = temporaryPath(second);
-    const QString backup = backupPath(first);
+    const PairFiles files(first, second, QCoreApplication::applicationPid());
     const auto fail = [&](const QString &message) {
-        removeLeftovers(first, second);
+        files.removeAll();
         throw AppError(message);
     };
 
     // Both new files complete and on the disk before either old file is touched.
-    QString error = writeTemporary(firstTemp, first, firstBytes, steps);
+    QString error = writeTemporary(files.firstTemp, first, firstBytes, steps);
     if (!error.isEmpty())
         fail(cannotWrite(first, error));
-    error = writeTemporary(secondTemp, second, secondBytes, steps);
+    error = writeTemporary(files.secondTemp, second, secondBytes, steps);
     if (!error.isEmpty())
         fail(cannotWrite(second, error));
 
-    // A copy of the old first file, to put back if the second cannot be replaced.
-    const bool hadFirst = QFileInfo(first).isFile();
-    if (hadFirst) {
-        error = copyFile(first, backup);
+    // A copy of the old first file, to put back if the second cannot be replaced (or the mark that there
+    // was none). Whoever finds these files of a writer that has stopped reads from them how far it came:
+    // the new first file still there, the renames had not begun; the new second one still there with the
+    // first gone, the first was replaced and the second not yet (recoverPair).
+    if (QFileInfo(first).isFile()) {
+        error = copyFile(first, files.backup, steps);
         if (!error.isEmpty())
             fail(cannotWrite(first, error));
+    } else {
+        QFile mark(files.noBackup);
+        if (!mark.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            fail(cannotWrite(first, failureReason(mark)));
     }
 
-    error = steps.replace(firstTemp, first);
+    error = steps.replace(files.firstTemp, first);
     if (!error.isEmpty())
         fail(cannotWrite(first, error));
-    // The one window left: a kill between this rename and the next leaves the new first file beside
-    // the old second one (and the copy, which the next write removes). A file system renames one name
-    // at a time, and the updaters read the two files by their fixed names in one folder, so no
-    // sequence of renames of two files can switch both at once; the window is two system calls wide.
-    error = steps.replace(secondTemp, second);
+    // A file system renames one name at a time, and the updaters read the two files by their fixed names in
+    // one folder, so no sequence of renames of two files can switch both at once. A writer stopped here
+    // leaves the new first file beside the old second one, and its files tell the next reader or writer
+    // to complete the pair (recoverPair).
+    error = steps.replace(files.secondTemp, second);
     if (!error.isEmpty()) {
-        QString undo;
-        if (hadFirst)
-            undo = steps.replace(backup, first);
-        else if (!QFile::remove(first))
-            undo = QStringLiteral("cannot remove it");
         QString message = cannotWrite(second, error);
+        const QString undo = putBackOldFirst(first, files, steps);
+        // What could not be put back stays for the next reader or writer to try again.
         if (!undo.isEmpty())
-            message += QStringLiteral("; %1 could not be put back: %2").arg(first, undo);
-        fail(message);
+            throw AppError(QStringLiteral("%1; %2 could not be put back: %3").arg(message, first, undo));
+        throw AppError(message);
     }
-    removeIfThere(backup);
+    files.removeAll();
 }
 
 } // namespace SafeFile

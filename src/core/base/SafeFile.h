@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVector>
 
 class QFileDevice;
 class QIODevice;
@@ -54,13 +55,29 @@ void write(const QString &path, const QByteArray &bytes, Steps &steps = Steps::r
 
 // Replaces two files that belong together (the device images): both are written and flushed before
 // either old file is touched; if the second cannot be replaced, the first is put back, so a failure
-// leaves both old files as they were. Throws AppError naming the file that failed.
+// leaves both old files as they were. Throws AppError naming the file that failed. A dead writer's
+// unfinished pair is put right first (recoverPair).
 void writePair(const QString &first, const QByteArray &firstBytes, const QString &second, const QByteArray &secondBytes,
                Steps &steps = Steps::real());
-// Removes what a failed writePair of these files in this process can leave behind (its temporary
-// files and the copy kept for putting the first file back).
-void removeLeftovers(const QString &first, const QString &second);
-// Removes the same files of every writer of the pair that no longer runs; writePair does this first.
-void removeDeadWritersLeftovers(const QString &first, const QString &second);
+
+// What was done about a pair that a writer which no longer runs left unfinished: stopped between its two
+// renames, it leaves its new first file beside the old second one.
+struct PairRecovery
+{
+    enum Outcome {
+        Completed, // its new second file put in place: both files are that writer's
+        PutBack,   // the old first file put back (or the new one removed where there was none): both are the old pair
+        Failed     // neither could be done; reason says why, and the files stay for the next attempt
+    };
+    Outcome outcome;
+    qint64 writer; // its process number
+    QString reason;
+};
+// Whether writers of the pair that no longer run left files beside it (a cheap look before taking a lock).
+bool hasDeadWritersFiles(const QString &first, const QString &second);
+// Completes, or else undoes, what writers of the pair that no longer run left unfinished, and removes all
+// their files; a running writer's files stay. Returns what was done to the pair (nothing when the dead
+// writers had not begun to replace it or had finished). Call it with the pair's lock held.
+QVector<PairRecovery> recoverPair(const QString &first, const QString &second, Steps &steps = Steps::real());
 
 } // namespace SafeFile

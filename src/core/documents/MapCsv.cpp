@@ -257,14 +257,14 @@ QByteArray readFile(const QString &path)
     if (!info.isFile())
         throw AppError(QStringLiteral("Cannot read %1: not a regular file").arg(path));
     if (info.size() > MaxFileSize)
-        throw AppError(QStringLiteral("Cannot read %1: the file is larger than %2 bytes").arg(path).arg(MaxFileSize));
+        throw AppError(QStringLiteral("Cannot read %1: the file is larger than %2 bytes").arg(path, QString::number(MaxFileSize)));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
     // The size may change between the look and the read: never read more than the limit.
     const QByteArray bytes = file.read(MaxFileSize + 1);
     if (bytes.size() > MaxFileSize)
-        throw AppError(QStringLiteral("Cannot read %1: the file is larger than %2 bytes").arg(path).arg(MaxFileSize));
+        throw AppError(QStringLiteral("Cannot read %1: the file is larger than %2 bytes").arg(path, QString::number(MaxFileSize)));
     return bytes;
 }
 
@@ -277,7 +277,7 @@ ImportResult parse(const QByteArray &bytes, const ModbusMap &map, const TextCata
             result.problems.append({line, reason});
     };
     if (bytes.size() > largestImport(map)) {
-        refuse(0, catalog.text(1435).arg(bytes.size()).arg(largestImport(map)));
+        refuse(0, catalog.text(1435).arg(QString::number(bytes.size()), QString::number(largestImport(map))));
         return result;
     }
     // UTF-8 byte order marks: a tool that adds one to a file that has one leaves two, and both go.
@@ -377,7 +377,7 @@ ImportResult parse(const QByteArray &bytes, const ModbusMap &map, const TextCata
         while (f.size() > columns.count && trimControl(f.constLast()).isEmpty())
             f.removeLast();
         if (f.size() != columns.count) {
-            refuse(record.line, catalog.text(1431).arg(f.size()).arg(columns.count));
+            refuse(record.line, catalog.text(1431).arg(QString::number(f.size()), QString::number(columns.count)));
             continue;
         }
         const auto field = [&](int column) { return f.at(columns.at[column]); };

@@ -26,10 +26,8 @@ void XmlInput::feed(qsizetype bytes)
     // In the parser's form, as its own errors are reported.
     if (!finding.reason.isEmpty())
         throw AppError(QStringLiteral("%1: line %2, column %3: %4")
-                           .arg(m_file)
-                           .arg(finding.line)
-                           .arg(finding.column)
-                           .arg(finding.reason));
+                           .arg(m_file, QString::number(finding.line), QString::number(finding.column),
+                                finding.reason));
     // A UTF-8 document's checked piece goes to the parser as its own bytes, which are the piece's text in
     // UTF-8 (the parser would otherwise encode the text into UTF-8 again); other encodings go as the text.
     if (!more)

@@ -284,8 +284,6 @@ QString XmlTree::text(int node) const
 void XmlTree::throwParseError(const QXmlStreamReader &reader, const QString &fileNameForMessages)
 {
     throw AppError(QStringLiteral("%1: line %2, column %3: %4")
-                       .arg(fileNameForMessages)
-                       .arg(reader.lineNumber())
-                       .arg(reader.columnNumber())
-                       .arg(reader.errorString()));
+                       .arg(fileNameForMessages, QString::number(reader.lineNumber()),
+                            QString::number(reader.columnNumber()), reader.errorString()));
 }

@@ -199,7 +199,7 @@ private:
         if (const auto first = section.keywordLines.constFind(key); first != section.keywordLines.constEnd()) {
             // Past the kept ones a warning is only counted: its text would never be shown.
             if (m_result.warnings.size() < MaxWarnings)
-                m_result.warnings.append(Problem{startLine, m_catalog.text(Repeated).arg(keyword).arg(first.value())});
+                m_result.warnings.append(Problem{startLine, m_catalog.text(Repeated).arg(keyword, QString::number(first.value()))});
             ++m_result.warningCount;
             return;
         }
@@ -377,7 +377,7 @@ public:
         const QString text = entry.fields.value(field - 1);
         const std::optional<qint64> value = number(text);
         if (!value)
-            throw Problem{entry.line, m_catalog.text(NotANumber).arg(field).arg(entry.keyword, excerpt(text))};
+            throw Problem{entry.line, m_catalog.text(NotANumber).arg(QString::number(field), entry.keyword, excerpt(text))};
         return *value;
     }
 
@@ -436,7 +436,9 @@ private:
         const qint64 value = numberField(info, field);
         if (value > MaxEntryNumber)
             throw Problem{info.line,
-                          m_catalog.text(NoEntryNumber).arg(field).arg(info.keyword).arg(value).arg(MaxEntryNumber)};
+                          m_catalog.text(NoEntryNumber)
+                              .arg(QString::number(field), info.keyword, QString::number(value),
+                                   QString::number(MaxEntryNumber))};
         return int(value);
     }
 
@@ -445,7 +447,8 @@ private:
         const qint64 bytes = numberField(entry, 1);
         if (bytes > MaxBytesPerSlave)
             throw Problem{entry.line,
-                          m_catalog.text(SizeOutOfRange).arg(entry.keyword).arg(bytes).arg(MaxBytesPerSlave)};
+                          m_catalog.text(SizeOutOfRange)
+                              .arg(entry.keyword, QString::number(bytes), QString::number(MaxBytesPerSlave))};
         return int(bytes);
     }
 
@@ -525,11 +528,14 @@ Result readText(const QByteArray &bytes, const QString &name, const TextCatalog 
     // The sections the rule below reads; the others are checked for their syntax only.
     const Parsed parsed = parse(
         text, catalog, {QStringLiteral("Device"), QStringLiteral("IO_Info"), QStringLiteral("Device Classification")});
-    const auto located = [&](const Problem &p) { return catalog.text(AtLine).arg(name).arg(p.line).arg(p.what); };
+    const auto located = [&](const Problem &p) {
+        return catalog.text(AtLine).arg(name, QString::number(p.line), p.what);
+    };
     for (const Problem &warning : parsed.warnings)
         result.warnings.append(located(warning));
     if (parsed.warningCount > parsed.warnings.size())
-        result.warnings.append(catalog.text(MoreWarnings).arg(name).arg(parsed.warningCount - parsed.warnings.size()));
+        result.warnings.append(catalog.text(MoreWarnings)
+                                   .arg(name, QString::number(parsed.warningCount - parsed.warnings.size())));
     if (parsed.error) {
         result.error = located(*parsed.error);
         return result;

@@ -22,8 +22,7 @@ public:
         if (m_position + size > BankImage::Capacity)
             throw AppError(QStringLiteral("The configuration is too large: bank.bin would exceed its limit of %1 "
                                           "bytes (at %2)")
-                               .arg(BankImage::Capacity)
-                               .arg(what()));
+                               .arg(QString::number(BankImage::Capacity), what()));
         uchar *at = m_data + m_position;
         m_position += size;
         return at;
@@ -140,9 +139,7 @@ void BuildBankImage(BankImage &image, ImageSources &sources)
         const int rows = tree.rowCount(dnetNet.root());
         if (rows > DeviceSlaveSlots)
             throw AppError(QStringLiteral("%1: %2 slave rows; the device holds at most %3 slaves")
-                               .arg(dnetNet.path)
-                               .arg(rows)
-                               .arg(DeviceSlaveSlots));
+                               .arg(dnetNet.path, QString::number(rows), QString::number(DeviceSlaveSlots)));
         slaveCountByte = rows % 256;
         const QString id = Schema::name(DN::Id);
         const QString inputBytes = Schema::name(DN::InputBytes);

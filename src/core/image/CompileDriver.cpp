@@ -6,6 +6,7 @@
 #include "base/AppError.h"
 #include "base/ConfigurationLock.h"
 #include "base/SafeFile.h"
+#include "text/TextCatalog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -106,4 +107,30 @@ CompileResult CompileDeviceImages(const WorkspacePaths &paths, const ImageApprov
         result = writeImageFiles(paths, images, steps);
     result.pastBytes = images.pastBytes;
     return result;
+}
+
+QString RecoverImagePair(const QString &projectFolder, const TextCatalog &texts, int lockWaitMs)
+{
+    const QString binFolder = joinPath(projectFolder, QStringLiteral("bin"));
+    const QString bank = joinPath(binFolder, QStringLiteral("bank.bin"));
+    const QString bank2 = joinPath(binFolder, QStringLiteral("bank2.bin"));
+    if (!SafeFile::hasDeadWritersFiles(bank, bank2))
+        return QString();
+    const ConfigurationLock lock(projectFolder, ConfigurationLock::Compile, lockWaitMs);
+    QStringList said;
+    for (const SafeFile::PairRecovery &done : SafeFile::recoverPair(bank, bank2)) {
+        const QString folder = QDir::toNativeSeparators(binFolder);
+        const QString writer = QString::number(done.writer);
+        switch (done.outcome) {
+        case SafeFile::PairRecovery::Completed:
+            said.append(texts.text(1870).arg(folder, writer));
+            break;
+        case SafeFile::PairRecovery::PutBack:
+            said.append(texts.text(1871).arg(folder, writer));
+            break;
+        case SafeFile::PairRecovery::Failed:
+            throw AppError(texts.text(1872).arg(folder, writer, done.reason));
+        }
+    }
+    return said.join(QLatin1Char('\n'));
 }

@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
+class TextCatalog;
+
 #include <functional>
 
 // What one compile wrote.
@@ -57,3 +59,11 @@ using ImageApproval = std::function<bool(const DeviceImages &images)>;
 CompileResult CompileDeviceImages(const WorkspacePaths &paths, const ImageApproval &approve = {},
                                   int lockWaitMs = ConfigurationLock::DefaultWaitMs,
                                   SafeFile::Steps &steps = SafeFile::Steps::real());
+
+// Puts the configuration's image pair right where a compile that no longer runs left it unfinished (its new
+// bank.bin beside the old bank2.bin): the new pair is completed, or else the old one put back, and that
+// compile's files are removed. Every command that reads or writes the images calls it first. Takes the lock
+// only when there is something to put right (nothing is created otherwise). Returns the message to show,
+// once: empty when the pair was left as it was. Throws AppError when the lock cannot be taken.
+QString RecoverImagePair(const QString &projectFolder, const TextCatalog &texts,
+                         int lockWaitMs = ConfigurationLock::DefaultWaitMs);

@@ -106,8 +106,7 @@ void ReadSlaveList(DeviceConfigRecord &record, ImageSources &sources)
     for (int row = tree.firstRow(source.root()); row != XmlTree::None; row = tree.nextSibling(row)) {
         if (p.SlaveCount >= quint32(DeviceSlaveSlots))
             throw AppError(QStringLiteral("%1: more than %2 slave rows; the device holds at most %2 slaves")
-                               .arg(source.path)
-                               .arg(DeviceSlaveSlots));
+                               .arg(source.path, QString::number(DeviceSlaveSlots)));
         const RowPlace where{{}, int(p.SlaveCount) + 1};
         SlaveEntry &entry = record.SlaveTable[p.SlaveCount];
         entry.SlaveId = quint8(attributeAsInteger(source, row, where, id));
@@ -125,8 +124,7 @@ QString tooManyRegistersMessage(const QString &defRegPath, const QString &sectio
 {
     return QStringLiteral("%1: %2 has more than %3 registers that name an existing slave; "
                           "the device holds at most %3 per section")
-        .arg(defRegPath, sectionName)
-        .arg(MaxRegisters);
+        .arg(defRegPath, sectionName, QString::number(MaxRegisters));
 }
 
 void ReadRegisterMap(DeviceConfigRecord &record, ImageSources &sources)

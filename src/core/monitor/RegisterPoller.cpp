@@ -10,8 +10,10 @@ QString PollSummary::answeredText(const TextCatalog &catalog) const
         return QString();
     const QString time = finishedAt.toString(QStringLiteral("HH:mm:ss"));
     if (exceptions == 0)
-        return catalog.text(1580).arg(time).arg(answered).arg(requests).arg(elapsedMs);
-    return catalog.text(1646).arg(time).arg(answered + exceptions).arg(requests).arg(elapsedMs).arg(exceptions);
+        return catalog.text(1580).arg(time, QString::number(answered), QString::number(requests),
+                                       QString::number(elapsedMs));
+    return catalog.text(1646).arg(time, QString::number(answered + exceptions), QString::number(requests),
+                                   QString::number(elapsedMs), QString::number(exceptions));
 }
 
 RegisterPoller::RegisterPoller(std::unique_ptr<ModbusTransport> transport, MonitorTable &table, QObject *parent)

@@ -621,6 +621,9 @@ const DefaultText kDefaults[] = {
     {1854, u"node address used twice"},
     {1855, u"not compiled"},
     {1856, u"more than 6000 bytes"},
+    {1870, u"%1: a compile (process %2) stopped between replacing bank.bin and bank2.bin; its new bank2.bin has been put in place, so both files are from that compile."},
+    {1871, u"%1: a compile (process %2) stopped between replacing bank.bin and bank2.bin; both files have been put back as they were before it."},
+    {1872, u"%1: a compile (process %2) stopped between replacing bank.bin and bank2.bin, and the two files could not be put right: %3"},
 };
 
 } // namespace

@@ -43,11 +43,11 @@ QFont makeFont(double points, bool bold)
 }
 
 // Latin text is drawn unshaped (see makeFont); a text with letters of other scripts, Arabic above all,
-// keeps its shaping.
+// keeps its shaping. Direction controls (the isolates around a user's text) are no letters.
 QFont fontFor(const QFont &font, const QString &text)
 {
     for (const QChar c : text) {
-        if (c.unicode() >= 0x0300) {
+        if (c.unicode() >= 0x0300 && c.category() != QChar::Other_Format) {
             QFont shaped(font);
             shaped.setStyleStrategy(QFont::PreferDefault);
             return shaped;

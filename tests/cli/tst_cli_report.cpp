@@ -128,6 +128,8 @@ private Q_SLOTS:
     void largestPdfWhole();
     void pdfKeepsEveryWord_data();
     void pdfKeepsEveryWord();
+    void userTextsCannotTurnTheWords_data();
+    void userTextsCannotTurnTheWords();
 
 private:
     Workspace m_ws;
@@ -367,6 +369,76 @@ void TestCliReport::pdfKeepsEveryWord()
     QVERIFY(std::any_of(pages.begin(), pages.end(), [](const QString &page) {
         return page.contains(QLatin1String("\n 1 1 ")) && page.contains(QLatin1String(" 4 2 4"));
     }));
+}
+
+void TestCliReport::userTextsCannotTurnTheWords_data()
+{
+    QTest::addColumn<QString>("name");     // the configuration's folder, and a slave's node address
+    QTest::addColumn<QString>("isolated"); // as it stands among the program's words
+    const QChar fsi(0x2068);
+    const QChar pdi(0x2069);
+    const QChar rli(0x2067);
+    const QChar rlo(0x202E);
+    QTest::newRow("override") << QStringLiteral("Plant %1evil").arg(rlo)
+                              << QStringLiteral("%1Plant %2evil%3").arg(fsi, rlo, pdi);
+    QTest::newRow("closing what it did not open") << QStringLiteral("Plant %1%2evil").arg(pdi, rlo)
+                                                  << QStringLiteral("%1Plant %2evil%3").arg(fsi, rlo, pdi);
+    QTest::newRow("isolate left open") << QStringLiteral("Plant %1evil").arg(rli)
+                                       << QStringLiteral("%1Plant %2evil%3%3").arg(fsi, rli, pdi);
+    QTest::newRow("hebrew") << QStringLiteral("\u05DE\u05E4\u05E2\u05DC 2")
+                            << QStringLiteral("%1\u05DE\u05E4\u05E2\u05DC 2%2").arg(fsi, pdi);
+    QTest::newRow("plain") << "Plant B" << "Plant B";
+}
+
+// A folder name or a node address with right-to-left letters or direction controls is set apart from the
+// words around it (Unicode isolates), in the HTML, the PDF and the command's messages.
+void TestCliReport::userTextsCannotTurnTheWords()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, isolated);
+    const QString folder = m_ws.make({{name, 2, 2, QStringLiteral("A")}}, {{1, QStringLiteral("9"), 1, 1, 2}}, name);
+    // A bank2.bin of the wrong size: a problem that names the file in the folder.
+    write(folder + QStringLiteral("/bin/bank.bin"), "b");
+    write(folder + QStringLiteral("/bin/bank2.bin"), "abc");
+    const QString bank2 = QDir::toNativeSeparators(QStringLiteral("/bin/bank2.bin"));
+    // The folder's whole path is the user's: the isolate begins with it.
+    const QString isolatedFolder =
+        name == isolated ? folder : QChar(0x2068) + folder.chopped(name.size()) + isolated.mid(1);
+
+    const CliRun r = runCli({QStringLiteral("report"), folder});
+    QCOMPARE(r.code, 0);
+    const Html html = readHtml(r.out);
+    QVERIFY2(html.error.isEmpty(), qPrintable(html.error));
+    QCOMPARE(html.title, QStringLiteral("Configuration report: ") + isolated);
+    QCOMPARE(html.problems.value(0), isolatedFolder + bank2 + QStringLiteral(" is no bank2.bin: 3 bytes"));
+    QCOMPARE(html.table(QStringLiteral("map"), 0).value(1).value(3), QStringLiteral("1: ") + isolated);
+    // The compile refuses the node address, and quotes it.
+    QCOMPARE(html.problems.last(), isolatedFolder + QDir::toNativeSeparators(QStringLiteral("/DNET_Net.xml")) +
+                                       QStringLiteral(": row 1: attribute ID \"%1\" is not an integer").arg(isolated));
+
+    const QString document = folder + QStringLiteral("/DefReg.xml");
+    const CliRun refused = runCli({QStringLiteral("report"), folder, QStringLiteral("-o"), document});
+    QCOMPARE(refused.code, 1);
+    const QString words = QStringLiteral(" is a file of the configuration: the report is not written over it.\n");
+    if (name == isolated) {
+        QCOMPARE(refused.err, QDir::toNativeSeparators(document) + words);
+    } else {
+        QVERIFY2(refused.err.startsWith(QChar(0x2068)), qPrintable(refused.err));
+        QVERIFY2(refused.err.endsWith(QChar(0x2069) + words), qPrintable(refused.err));
+    }
+
+    if (!havePdfToText())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    const QString pdf = m_ws.file(QStringLiteral("isolated.pdf"));
+    QCOMPARE(runCli({QStringLiteral("report"), folder, QStringLiteral("--pdf"), QStringLiteral("-o"), pdf}).code, 0);
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    QString text = pdfPages(pdf).join(QLatin1Char(' ')).replace(space, QStringLiteral(" "));
+    // The words around the name read from left to right as they were written. (A text with Hebrew letters
+    // is shaped, and then "fi" is one glyph.)
+    if (name.contains(QChar(0x05DE)))
+        text.replace(QChar(0xFB01), QStringLiteral("fi"));
+    QVERIFY2(text.contains(QStringLiteral("Configuration report: ")), qPrintable(text.left(2000)));
+    QVERIFY2(text.contains(QStringLiteral("bank2.bin is no bank2.bin: 3 bytes")), qPrintable(text.left(2000)));
 }
 
 QTEST_MAIN(TestCliReport)

@@ -7,6 +7,7 @@
 #include "base/AppError.h"
 #include "base/SafeFile.h"
 #include "image/CompileDriver.h"
+#include "base/UserText.h"
 #include "report/ConfigurationReport.h"
 #include "report/ReportHtml.h"
 #include "text/TextCatalog.h"
@@ -114,7 +115,7 @@ int reportCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         return Usage;
     }
     if (!QFileInfo(options.project).isDir()) {
-        err << "Not a configuration folder: " << options.project << "\n";
+        err << "Not a configuration folder: " << UserText::isolated(options.project) << "\n";
         return Failed;
     }
     const WorkspacePaths paths = ConfigurationReport::pathsOf(options.project);
@@ -123,7 +124,8 @@ int reportCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     if (!options.language.isEmpty() && options.language != QLatin1String("English")) {
         const QString file = languageFile(options.language, paths.ProjectFolder);
         if (file.isEmpty()) {
-            err << "No language file " << options.language << ".lng in the workspace's or the program's LANGUAGE folder\n";
+            err << "No language file " << UserText::isolated(options.language)
+                << ".lng in the workspace's or the program's LANGUAGE folder\n";
             return Failed;
         }
         QString error;
@@ -134,7 +136,8 @@ int reportCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     }
 
     if (!options.output.isEmpty() && ConfigurationReport::overwritesConfiguration(paths, options.output)) {
-        err << TextCatalog::english().text(1808).arg(QDir::toNativeSeparators(options.output)) << "\n";
+        err << TextCatalog::english().text(1808).arg(UserText::isolated(QDir::toNativeSeparators(options.output)))
+            << "\n";
         return Failed;
     }
     try {
@@ -156,7 +159,10 @@ int reportCommand(const QStringList &args, QTextStream &out, QTextStream &err)
             out << QDir::toNativeSeparators(QFileInfo(options.output).absoluteFilePath()) << "\n";
         return Ok;
     } catch (const AppError &error) {
-        err << error.message() << "\n";
+        // The message names a file in the user's folder or the one given with -o: those parts are isolated.
+        err << UserText::isolatedIn(UserText::isolatedIn(error.message(), paths.ProjectFolder),
+                                    QDir::toNativeSeparators(options.output))
+            << "\n";
         return Failed;
     }
 }

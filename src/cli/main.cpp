@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -35,6 +36,21 @@ bool drawsText(int argc, char *argv[])
     return Cli::reportWritesPdf(arguments);
 }
 
+// Qt ends the process when its graphics platform does not start (a platform named with -platform that
+// is not there): the PDF report fails with a message and exit 1 instead.
+QtMessageHandler g_messagesBefore = nullptr;
+
+void platformMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        std::fputs("Cannot draw the PDF report: the graphics platform for its fonts did not start.\n", stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (g_messagesBefore)
+        g_messagesBefore(type, context, message);
+}
+
 } // namespace
 #endif
 
@@ -55,12 +71,17 @@ int main(int argc, char *argv[])
         app = std::make_unique<QCoreApplication>(argc, argv);
 #else
         if (drawsText(argc, argv)) {
-#ifndef Q_OS_WIN
-            // A console program needs no screen: the fonts come from the platform that draws nowhere.
-            if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-                qputenv("QT_QPA_PLATFORM", "offscreen");
+            // A console program needs no screen: the fonts come from the platform that draws nowhere, or on
+            // Windows from the desktop's, which is always there. What the environment names (a display
+            // that is not there, a misspelt name) is not asked for.
+#ifdef Q_OS_WIN
+            qputenv("QT_QPA_PLATFORM", "windows");
+#else
+            qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
+            g_messagesBefore = qInstallMessageHandler(platformMessages);
             app = std::make_unique<QGuiApplication>(argc, argv);
+            qInstallMessageHandler(g_messagesBefore);
         } else {
             app = std::make_unique<QCoreApplication>(argc, argv);
         }

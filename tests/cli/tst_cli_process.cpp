@@ -245,33 +245,51 @@ void TestCliProcess::compileWaitsForTheLock()
              QStringList{ConfigurationLock::fileName()});
 }
 
+// The PDF report draws text, which needs a graphics platform: the program takes one that needs no screen,
+// whatever the environment names, so it runs in a console without a display (a build server, a remote
+// shell). A platform named on the command line that cannot start ends it with a message, never an abort.
 void TestCliProcess::pdfReportWithoutAScreen_data()
 {
-    QTest::addColumn<QStringList>("options");
-    QTest::newRow("--pdf") << QStringList{"--pdf"};
-    QTest::newRow("by the name's ending") << QStringList();
+    QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM; empty: not set
+    QTest::addColumn<QStringList>("extra");  // further arguments
+    QTest::addColumn<int>("code");
+    const QStringList pdf{QStringLiteral("--pdf")};
+    QTest::newRow("not set") << "" << pdf << 0;
+    QTest::newRow("not set, PDF by the name's ending") << "" << QStringList() << 0;
+    QTest::newRow("xcb without a display") << "xcb" << pdf << 0;
+    QTest::newRow("wayland without a display") << "wayland" << pdf << 0;
+    QTest::newRow("misspelt") << "ofscreen" << pdf << 0;
+    QTest::newRow("a list") << "xcb;wayland" << pdf << 0;
+    QTest::newRow("-platform of none") << "" << (pdf + QStringList{"-platform", "nosuch"}) << 1;
 }
 
-// The PDF report draws text, which needs a graphics platform: the program takes one that needs no screen,
-// so it runs in a console without a display (a build server, a remote shell).
 void TestCliProcess::pdfReportWithoutAScreen()
 {
-    QFETCH(QStringList, options);
+    QFETCH(QString, platform);
+    QFETCH(QStringList, extra);
+    QFETCH(int, code);
     Project p;
     const QString pdf = p.dir.filePath(QStringLiteral("report.pdf"));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY"})
         environment.remove(QString::fromLatin1(name));
-#ifndef Q_OS_WIN
-    // Windows always has its desktop's platform; elsewhere the program must choose one by itself.
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-#endif
+    if (platform.isEmpty())
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    else
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(cliProgram(), QStringList{QStringLiteral("report"), p.folder, QStringLiteral("-o"), pdf} + options);
+    process.start(cliProgram(), QStringList{QStringLiteral("report"), p.folder, QStringLiteral("-o"), pdf} + extra);
     QVERIFY(process.waitForFinished(60000));
-    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
-             process.readAllStandardError().constData());
+    const QByteArray err = process.readAllStandardError();
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == code, err.constData());
+    if (code != 0) {
+        QVERIFY2(err.contains("Cannot draw the PDF report: the graphics platform for its fonts did not start."),
+                 err.constData());
+        QVERIFY(!err.contains("Reinstalling"));
+        QVERIFY(!QFileInfo::exists(pdf));
+        return;
+    }
     QFile written(pdf);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QVERIFY(written.read(5) == "%PDF-");

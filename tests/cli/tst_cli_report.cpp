@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 
 #include <QDir>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -16,6 +17,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
+#include <algorithm>
+#include <tuple>
 
 using namespace ReportSupport;
 
@@ -63,6 +66,52 @@ QStringList pdfPages(const QString &pdf)
     return pages;
 }
 
+// A word of the PDF where pdftotext finds it, in points from the page's top left corner.
+struct PdfWord
+{
+    int page = 0;
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+    QString text;
+};
+
+struct PdfWords
+{
+    double pageWidth = 0;
+    QVector<PdfWord> words;
+};
+
+PdfWords pdfWords(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    PdfWords result;
+    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+        return result;
+    static const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\""));
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">(.*)</word>"));
+    int pageNumber = 0;
+    for (const QString &line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (const QRegularExpressionMatch m = page.match(line); m.hasMatch()) {
+            ++pageNumber;
+            result.pageWidth = m.captured(1).toDouble();
+        } else if (const QRegularExpressionMatch w = word.match(line); w.hasMatch()) {
+            QString text = w.captured(5);
+            text.replace(QLatin1String("&lt;"), QLatin1String("<"))
+                .replace(QLatin1String("&gt;"), QLatin1String(">"))
+                .replace(QLatin1String("&quot;"), QLatin1String("\""))
+                .replace(QLatin1String("&apos;"), QLatin1String("'"))
+                .replace(QLatin1String("&amp;"), QLatin1String("&"));
+            result.words.append({pageNumber, w.captured(1).toDouble(), w.captured(2).toDouble(),
+                                 w.captured(3).toDouble(), w.captured(4).toDouble(), text});
+        }
+    }
+    return result;
+}
+
 bool havePdfToText()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
@@ -98,6 +147,10 @@ private Q_SLOTS:
     void pdfText_data();
     void pdfText();
     void largestPdfWhole();
+    void pdfKeepsEveryWord_data();
+    void pdfKeepsEveryWord();
+    void userTextsCannotTurnTheWords_data();
+    void userTextsCannotTurnTheWords();
 
 private:
     Workspace m_ws;
@@ -547,6 +600,155 @@ void TestCliReport::largestPdfWhole()
         QVERIFY2(header.match(page.left(first.capturedStart())).hasMatch(), qPrintable(page.left(600)));
     }
     QVERIFY2(registerPages > 200, qPrintable(QString::number(registerPages)));
+}
+
+void TestCliReport::pdfKeepsEveryWord_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<int>("lines"); // at least
+    QStringList words;
+    for (int i = 1; i <= 3000; ++i)
+        words.append(QStringLiteral("w%1").arg(i, 4, 10, QLatin1Char('0')));
+    QString unbroken;
+    for (int i = 0; unbroken.size() < 20000; ++i)
+        unbroken += QStringLiteral("abcdefghijklmnopqrstuvwxyz").at(i % 26);
+    QTest::newRow("line break") << "Pump\nValve" << 2;
+    QTest::newRow("line break of Windows") << "Pump\r\nValve" << 2;
+    QTest::newRow("empty line") << "Pump\n\nValve" << 2;
+    QTest::newRow("longer than a page") << words.join(QLatin1Char(' ')) << 300;
+    QTest::newRow("no break") << unbroken << 300;
+    QTest::newRow("a megabyte without a break") << QString(1 << 20, QLatin1Char('m')) << 10000;
+}
+
+// A description, whatever its length and breaks, is in the PDF whole, in its column, with its line breaks;
+// a row taller than a page goes on on the next pages.
+void TestCliReport::pdfKeepsEveryWord()
+{
+    if (!havePdfToText())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    QFETCH(QString, description);
+    QFETCH(int, lines);
+    const QString folder = m_ws.make({{QStringLiteral("1"), 4, 2, description}}, {}, QStringLiteral("Words"));
+    const QString pdf = m_ws.file(QStringLiteral("words.pdf"));
+    const CliRun r = runCli({QStringLiteral("report"), folder, QStringLiteral("--pdf"), QStringLiteral("-o"), pdf});
+    QCOMPARE(r.code, 0);
+    const PdfWords all = pdfWords(pdf);
+    QVERIFY(!all.words.isEmpty());
+
+    // The slave list's pages each begin its table with the column titles; below them stand the row's
+    // cells: the numbers and the description.
+    // The column of the description: the third of seven, of shares 1, 2, 6, 2, 2, 2, 2, between margins
+    // of 12 mm. A word that starts in it must end in it.
+    const double margin = 12 / 25.4 * 72;
+    const double width = all.pageWidth - 2 * margin;
+    const double left = margin + width * 3 / 17;
+    const double right = margin + width * 9 / 17;
+    QHash<int, double> titlesEnd;
+    for (const PdfWord &word : all.words)
+        if (word.text == QLatin1String("Mnemonic"))
+            titlesEnd.insert(word.page, word.bottom);
+    QVERIFY(!titlesEnd.isEmpty());
+    static const QRegularExpression numberOrTitle(
+        QStringLiteral("^(\\d+|Row|Node|address|Mnemonic|N|Byte|IN|OUT|Unmapped|bytes)$"));
+    QVector<PdfWord> found;
+    for (const PdfWord &word : all.words)
+        if (titlesEnd.contains(word.page) && word.top > titlesEnd.value(word.page) && word.left > left - 0.5 &&
+            word.left < right && !numberOrTitle.match(word.text).hasMatch())
+            found.append(word);
+    std::stable_sort(found.begin(), found.end(), [](const PdfWord &a, const PdfWord &b) {
+        return std::tie(a.page, a.top, a.left) < std::tie(b.page, b.top, b.left);
+    });
+
+    QSet<QPair<int, int>> lineTops;
+    QString text;
+    for (const PdfWord &word : found) {
+        if (word.right > right + 0.5)
+            QFAIL(qPrintable(QStringLiteral("\"%1\" on page %2 runs from %3 to %4, out of its column (%5 to %6)")
+                                 .arg(word.text.left(40)).arg(word.page).arg(word.left).arg(word.right).arg(left)
+                                 .arg(right)));
+        lineTops.insert({word.page, qRound(word.top)});
+        text += word.text;
+    }
+    QString expected = description;
+    expected.remove(QRegularExpression(QStringLiteral("\\s")));
+    QCOMPARE(text.size(), expected.size());
+    QVERIFY(text == expected);
+    QVERIFY2(lineTops.size() >= lines, qPrintable(QString::number(lineTops.size())));
+    // The row's numbers are there once, on its first page.
+    const QStringList pages = pdfPages(pdf);
+    QVERIFY(std::any_of(pages.begin(), pages.end(), [](const QString &page) {
+        return page.contains(QLatin1String("\n 1 1 ")) && page.contains(QLatin1String(" 4 2 4"));
+    }));
+}
+
+void TestCliReport::userTextsCannotTurnTheWords_data()
+{
+    QTest::addColumn<QString>("name");     // the configuration's folder, and a slave's node address
+    QTest::addColumn<QString>("isolated"); // as it stands among the program's words
+    const QChar fsi(0x2068);
+    const QChar pdi(0x2069);
+    const QChar rli(0x2067);
+    const QChar rlo(0x202E);
+    QTest::newRow("override") << QStringLiteral("Plant %1evil").arg(rlo)
+                              << QStringLiteral("%1Plant %2evil%3").arg(fsi, rlo, pdi);
+    QTest::newRow("closing what it did not open") << QStringLiteral("Plant %1%2evil").arg(pdi, rlo)
+                                                  << QStringLiteral("%1Plant %2evil%3").arg(fsi, rlo, pdi);
+    QTest::newRow("isolate left open") << QStringLiteral("Plant %1evil").arg(rli)
+                                       << QStringLiteral("%1Plant %2evil%3%3").arg(fsi, rli, pdi);
+    QTest::newRow("hebrew") << QStringLiteral("\u05DE\u05E4\u05E2\u05DC 2")
+                            << QStringLiteral("%1\u05DE\u05E4\u05E2\u05DC 2%2").arg(fsi, pdi);
+    QTest::newRow("plain") << "Plant B" << "Plant B";
+}
+
+// A folder name or a node address with right-to-left letters or direction controls is set apart from the
+// words around it (Unicode isolates), in the HTML, the PDF and the command's messages.
+void TestCliReport::userTextsCannotTurnTheWords()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, isolated);
+    const QString folder = m_ws.make({{name, 2, 2, QStringLiteral("A")}}, {{1, QStringLiteral("9"), 1, 1, 2}}, name);
+    // A bank2.bin of the wrong size: a problem that names the file in the folder.
+    write(folder + QStringLiteral("/bin/bank.bin"), "b");
+    write(folder + QStringLiteral("/bin/bank2.bin"), "abc");
+    const QString bank2 = QDir::toNativeSeparators(QStringLiteral("/bin/bank2.bin"));
+    // The folder's whole path is the user's: the isolate begins with it.
+    const QString isolatedFolder =
+        name == isolated ? folder : QChar(0x2068) + folder.chopped(name.size()) + isolated.mid(1);
+
+    const CliRun r = runCli({QStringLiteral("report"), folder});
+    QCOMPARE(r.code, 0);
+    const Html html = readHtml(r.out);
+    QVERIFY2(html.error.isEmpty(), qPrintable(html.error));
+    QCOMPARE(html.title, QStringLiteral("Configuration report: ") + isolated);
+    QCOMPARE(html.problems.value(0), isolatedFolder + bank2 + QStringLiteral(" is no bank2.bin: 3 bytes"));
+    QCOMPARE(html.table(QStringLiteral("map"), 0).value(1).value(3), QStringLiteral("1: ") + isolated);
+    // The compile refuses the node address, and quotes it.
+    QCOMPARE(html.problems.last(), isolatedFolder + QDir::toNativeSeparators(QStringLiteral("/DNET_Net.xml")) +
+                                       QStringLiteral(": row 1: attribute ID \"%1\" is not an integer").arg(isolated));
+
+    const QString document = folder + QStringLiteral("/DefReg.xml");
+    const CliRun refused = runCli({QStringLiteral("report"), folder, QStringLiteral("-o"), document});
+    QCOMPARE(refused.code, 1);
+    const QString words = QStringLiteral(" is a file of the configuration: the report is not written over it.\n");
+    if (name == isolated) {
+        QCOMPARE(refused.err, QDir::toNativeSeparators(document) + words);
+    } else {
+        QVERIFY2(refused.err.startsWith(QChar(0x2068)), qPrintable(refused.err));
+        QVERIFY2(refused.err.endsWith(QChar(0x2069) + words), qPrintable(refused.err));
+    }
+
+    if (!havePdfToText())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    const QString pdf = m_ws.file(QStringLiteral("isolated.pdf"));
+    QCOMPARE(runCli({QStringLiteral("report"), folder, QStringLiteral("--pdf"), QStringLiteral("-o"), pdf}).code, 0);
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    QString text = pdfPages(pdf).join(QLatin1Char(' ')).replace(space, QStringLiteral(" "));
+    // The words around the name read from left to right as they were written. (A text with Hebrew letters
+    // is shaped, and then "fi" is one glyph.)
+    if (name.contains(QChar(0x05DE)))
+        text.replace(QChar(0xFB01), QStringLiteral("fi"));
+    QVERIFY2(text.contains(QStringLiteral("Configuration report: ")), qPrintable(text.left(2000)));
+    QVERIFY2(text.contains(QStringLiteral("bank2.bin is no bank2.bin: 3 bytes")), qPrintable(text.left(2000)));
 }
 
 QTEST_MAIN(TestCliReport)

@@ -36,9 +36,14 @@ inline void write(const QString &path, const QByteArray &bytes)
         f.write(bytes);
 }
 
+// An attribute's value as the editors write it: line breaks and tabs as character references, which a
+// reader keeps (a literal one would be read as a blank).
 inline QString attribute(const QString &text)
 {
-    return text.toHtmlEscaped();
+    return text.toHtmlEscaped()
+        .replace(QLatin1Char('\n'), QLatin1String("&#10;"))
+        .replace(QLatin1Char('\r'), QLatin1String("&#13;"))
+        .replace(QLatin1Char('\t'), QLatin1String("&#9;"));
 }
 
 // The slave list and the register map of a configuration folder, as the editors write them.

@@ -1,6 +1,7 @@
 #include "PastBytes.h"
 
 #include "MapOverview.h"
+#include "base/UserText.h"
 #include "text/Plural.h"
 #include "text/TextCatalog.h"
 
@@ -42,7 +43,7 @@ QString lines(const QVector<RegisterPastBytes> &found, const TextCatalog &catalo
         const QString count = Plural::pick(catalog, r.byteCount, 1723, 1722).arg(r.byteCount);
         // One call for all values: an ID holding "%2" is not taken for a placeholder.
         out.append(catalog.text(1728).arg(MapOverview::pageName(r.page, catalog), r.index, QString::number(r.slave + 1),
-                                          r.slaveId, count, MapOverview::bytesText(r.bytes, catalog)));
+                                          UserText::isolated(r.slaveId), count, MapOverview::bytesText(r.bytes, catalog)));
     }
     if (found.size() > shown)
         out.append(catalog.text(1482).arg(found.size() - shown));

@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 #include "base/ParseIntOrDefault.h"
+#include "base/UserText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -97,7 +98,7 @@ int attributeAsInteger(const SourceDocument &source, int row, const RowPlace &wh
     int value = 0;
     if (!tryParseInt(text, &value))
         throw AppError(QStringLiteral("%1: %2: attribute %3 \"%4\" is not an integer")
-                           .arg(source.path, where.text(), name.toString(), text.toString()));
+                           .arg(source.path, where.text(), name.toString(), UserText::isolated(text.toString())));
     return value;
 }
 
@@ -109,7 +110,8 @@ int elementAsInteger(const SourceDocument &source, int root, const QString &name
     const QString text = source.tree.text(element);
     int value = 0;
     if (!tryParseInt(text, &value))
-        throw AppError(QStringLiteral("%1: element %2 \"%3\" is not an integer").arg(source.path, name, text));
+        throw AppError(
+            QStringLiteral("%1: element %2 \"%3\" is not an integer").arg(source.path, name, UserText::isolated(text)));
     return value;
 }
 

@@ -4,6 +4,7 @@
 #include "base/BoundedFile.h"
 #include "base/ConfigurationLock.h"
 #include "base/ProductIdentity.h"
+#include "base/UserText.h"
 #include "documents/MapOverview.h"
 #include "documents/ModbusMap.h"
 #include "documents/ParGenDocument.h"
@@ -230,7 +231,7 @@ QStringList registerCells(const ModbusMap &map, const OverviewRow &row, const Te
         low += texts.text(1484);
     return {MapOverview::addressText(reg), valid ? QString::number(HoldingBase + row.address) : QString(),
             valid ? QString::number(InputBase + row.address) : QString(),
-            QString::number(row.slave + 1) + QStringLiteral(": ") + slave.ID,
+            QString::number(row.slave + 1) + QStringLiteral(": ") + UserText::isolated(slave.ID),
             MapOverview::partText(reg.HiPart, texts), low, slave.Mnemonic};
 }
 
@@ -382,7 +383,8 @@ ReportContent build(const WorkspacePaths &paths, const TextCatalog &catalog, con
     ReportContent report;
     report.language = catalog.text(1460).trimmed();
     report.name = name;
-    report.title = catalog.text(1752).arg(name);
+    // The name is the user's: isolated, so that its letters' direction does not turn the title's words.
+    report.title = catalog.text(1752).arg(UserText::isolated(name));
     report.problemsHeading = catalog.text(1767);
 
     QStringList problems;
@@ -410,6 +412,15 @@ ReportContent build(const WorkspacePaths &paths, const TextCatalog &catalog, con
         report.sections.append(mapSection(map, catalog));
         report.sections.append(totalsSection(map, catalog));
         compileProblems(paths, catalog, problems);
+    }
+    // The messages name files in the user's folder, made by readers that do not know which part of a
+    // path is the user's: that part is isolated here.
+    const QString folder = QDir::toNativeSeparators(paths.ProjectFolder);
+    const QString portable = QDir::fromNativeSeparators(folder);
+    for (QString &problem : problems) {
+        problem = UserText::isolatedIn(problem, folder);
+        if (portable != folder)
+            problem = UserText::isolatedIn(problem, portable);
     }
     report.problems = problems;
     return report;

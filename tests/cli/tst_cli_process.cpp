@@ -100,11 +100,14 @@ void TestCliProcess::csvIsByteExact()
 void TestCliProcess::fullStandardOutputFails_data()
 {
     QTest::addColumn<QStringList>("arguments"); // PROJECT stands for the configuration folder
-    QTest::newRow("map") << QStringList{"map", "PROJECT"};
-    QTest::newRow("map --csv") << QStringList{"map", "--csv", "PROJECT"};
-    QTest::newRow("dump") << QStringList{"dump", "PROJECT/bin/bank2.bin"};
-    QTest::newRow("lang-template") << QStringList{"lang-template"};
-    QTest::newRow("report") << QStringList{"report", "PROJECT"};
+    QTest::addColumn<int>("code");
+    QTest::newRow("map") << QStringList{"map", "PROJECT"} << 1;
+    QTest::newRow("map --csv") << QStringList{"map", "--csv", "PROJECT"} << 1;
+    QTest::newRow("dump") << QStringList{"dump", "PROJECT/bin/bank2.bin"} << 1;
+    QTest::newRow("lang-template") << QStringList{"lang-template"} << 1;
+    QTest::newRow("report") << QStringList{"report", "PROJECT"} << 1;
+    // diff's 1 means "they differ": a full standard output is trouble, 2.
+    QTest::newRow("diff") << QStringList{"diff", "PROJECT/bin/bank2.bin", "PROJECT"} << 2;
 }
 
 void TestCliProcess::fullStandardOutputFails()
@@ -116,7 +119,7 @@ void TestCliProcess::fullStandardOutputFails()
     QCOMPARE(run({QStringLiteral("compile"), p.folder}).code, 0);
     arguments.replaceInStrings(QStringLiteral("PROJECT"), p.folder);
     const Run r = run(arguments, QStringLiteral("/dev/full"));
-    QCOMPARE(r.code, 1);
+    QTEST(r.code, "code");
     QVERIFY2(r.err.startsWith("Cannot write standard output: " + Portable::diskFullReason().toUtf8()),
              r.err.constData());
 }

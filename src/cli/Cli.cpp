@@ -20,6 +20,8 @@ struct Command
 const Command kCommands[] = {
     {"compile", "compile PROJECT_FOLDER   write bin/bank.bin and bin/bank2.bin of a configuration", compileCommand},
     {"dump", "dump FILE                decode a bank.bin or bank2.bin into readable text", dumpCommand},
+    {"diff", "diff A B [--csv]          what differs between two configurations, or a configuration and a bank2.bin",
+     diffCommand},
     {"lang-template", "lang-template            write a complete English language file to standard output",
      langTemplateCommand},
     {"lang-check", "lang-check FILE          report what a language file leaves unread or in English",
@@ -36,8 +38,7 @@ const Command kCommands[] = {
      "automap PROJECT_FOLDER [--start N] [--step N] [--page read|write|both] [--high-first]\n"
      "                           map every byte without a register onto free registers",
      autoMapCommand},
-    {"eds", "eds FILE...              print what a DeviceNet EDS file gives for N Byte IN and N Byte OUT",
-     edsCommand},
+    {"eds", "eds FILE...              print what a DeviceNet EDS file gives for N Byte IN and N Byte OUT", edsCommand},
     {"monitor",
      "monitor PROJECT_FOLDER [--host H] [--port P] [--unit N] [--function 3|4] [--once] [--csv]\n"
      "                           read the mapped registers from the converter over Modbus TCP",
@@ -89,7 +90,16 @@ int guarded(QTextStream &err, const std::function<int()> &command)
 
 bool writesExactBytes(const QStringList &arguments)
 {
-    return arguments.value(0) == QLatin1String("map") && arguments.contains(QLatin1String("--csv"));
+    const QString command = arguments.value(0);
+    return (command == QLatin1String("map") || command == QLatin1String("diff")) &&
+           arguments.contains(QLatin1String("--csv"));
+}
+
+int outputFailedCode(const QStringList &arguments, int code)
+{
+    if (arguments.value(0) == QLatin1String("diff"))
+        return Usage;
+    return code == Ok ? Failed : code;
 }
 
 namespace {
@@ -115,7 +125,7 @@ int runCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
 }
 
 // A command's exit code once its output is flushed: a text that did not reach its place is a failure.
-int withOutputChecked(int code, QTextStream &out, QTextStream &err)
+int withOutputChecked(const QStringList &arguments, int code, QTextStream &out, QTextStream &err)
 {
     out.flush();
     if (out.status() == QTextStream::Ok)
@@ -123,14 +133,14 @@ int withOutputChecked(int code, QTextStream &out, QTextStream &err)
     err << "Cannot write standard output: "
         << (out.device() ? SafeFile::failureReason(*out.device()) : QStringLiteral("the stream took no more text"))
         << "\n";
-    return code == Ok ? Failed : code;
+    return outputFailedCode(arguments, code);
 }
 
 } // namespace
 
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
-    return withOutputChecked(runCommand(arguments, out, err), out, err);
+    return withOutputChecked(arguments, runCommand(arguments, out, err), out, err);
 }
 
 } // namespace Cli

@@ -23,6 +23,10 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err);
 // the program then puts standard output in binary mode where the C runtime would translate line ends.
 bool writesExactBytes(const QStringList &arguments);
 
+// The exit code of a command whose standard output could not be written: Failed, or for diff, whose 1
+// means "they differ", 2 (trouble), as for an input it cannot read.
+int outputFailedCode(const QStringList &arguments, int code);
+
 // Runs one command and returns its exit code; a command that runs out of memory ends with a
 // sentence on err and Failed instead of an abort.
 int guarded(QTextStream &err, const std::function<int()> &command);

@@ -6,6 +6,7 @@
 // One function per command; each gets the arguments after the command name.
 namespace Cli {
 int compileCommand(const QStringList &args, QTextStream &out, QTextStream &err);
+int diffCommand(const QStringList &args, QTextStream &out, QTextStream &err);
 int dumpCommand(const QStringList &args, QTextStream &out, QTextStream &err);
 // The decoder behind dump, on bytes already read; name is the file named in messages.
 int dumpImage(const QByteArray &bytes, const QString &name, QTextStream &out, QTextStream &err);

@@ -101,7 +101,7 @@ int main(int argc, char *argv[])
         if (out.status() == QTextStream::Ok && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
             err << "Cannot write standard output: "
                 << (errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("write error")) << "\n";
-            code = code == Cli::Ok ? Cli::Failed : code;
+            code = Cli::outputFailedCode(arguments, code);
         }
         err.flush();
         return code;

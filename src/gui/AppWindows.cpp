@@ -51,3 +51,8 @@ TFBoot *AppWindows::boot() const
 {
     return m_main->boot();
 }
+
+TFCompare *AppWindows::compare() const
+{
+    return m_main->compareWindow();
+}

@@ -14,6 +14,7 @@ class TFParGen;
 class TFDeviceNetNetwork;
 class TFDefineModbusRegs;
 class TFBoot;
+class TFCompare;
 
 // Every window of the program, the main window first: its start-up fills the text catalog that the
 // dialogs put on their controls when they are made. Each dialog is made the first time it is asked
@@ -33,6 +34,7 @@ public:
     TFDeviceNetNetwork *deviceNet() const;
     TFDefineModbusRegs *defineModbus() const;
     TFBoot *boot() const;
+    TFCompare *compare() const;
 
 private:
     ErrorReport::CatalogInUse m_reportTexts;

@@ -205,6 +205,21 @@ void report(QPainter &p)
     p.drawRect(QRectF(14, 16, 2.2, 3.5));
 }
 
+void compare(QPainter &p)
+{
+    // Two pages side by side, one line of the right one changed.
+    p.setPen(QPen(PaperEdge, 1.2, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    p.setBrush(Paper);
+    p.drawRect(QRectF(2.5, 3.5, 8.5, 17));
+    p.drawRect(QRectF(13, 3.5, 8.5, 17));
+    for (const qreal y : {7.5, 11.0, 14.5, 18.0}) {
+        p.setPen(line(Ink, 1.2));
+        p.drawLine(QPointF(4.5, y), QPointF(9, y));
+        p.setPen(line(y == 11.0 ? Red : Ink, y == 11.0 ? 1.8 : 1.2));
+        p.drawLine(QPointF(15, y), QPointF(19.5, y));
+    }
+}
+
 void refresh(QPainter &p)
 {
     // A circle of arrows, open at the top right where the arrow points on.
@@ -239,6 +254,7 @@ DrawnIcon::Painting painting(ButtonIcons::Picture picture)
     case P::Update: return update;
     case P::Monitor: return monitor;
     case P::Report: return report;
+    case P::Compare: return compare;
     case P::Refresh: return refresh;
     case P::Cancel: return cancel;
     }

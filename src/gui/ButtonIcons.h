@@ -19,6 +19,7 @@ enum class Picture {
     Update,        // send the images to the device
     Monitor,       // look at the converter's registers
     Report,        // the configuration's report
+    Compare,       // what differs between two configurations
     Refresh,       // read a list again
     Cancel,        // stop and go back
 };

@@ -14,6 +14,7 @@
 #include "TFMonitor.h"
 #include "TFNew_Project.h"
 #include "TFOpenConf.h"
+#include "TFCompare.h"
 #include "TFParGen.h"
 #include "TFSoftOptions.h"
 #include "base/AppError.h"
@@ -168,6 +169,9 @@ void TFFabricoreFirmWare::layOut()
     Btn_Report = makeStepButton(QStringLiteral("Btn_Report"), 258, Step4Top + 64);
     Btn_Report->setIcon(ButtonIcons::icon(ButtonIcons::Picture::Report));
     m_reportWriter = new ConfigurationReportWriter(m_ctx, *this);
+    // What changed: against another configuration, a bank2.bin or the configuration's own images.
+    Btn_Compare = makeStepButton(QStringLiteral("Btn_Compare"), 436, Step4Top + 64);
+    Btn_Compare->setIcon(ButtonIcons::icon(ButtonIcons::Picture::Compare));
 
     L_Korvane = new ClickableLabel(Product::MakerWebAddress, this);
     L_Korvane->setObjectName(QStringLiteral("L_Korvane"));
@@ -310,6 +314,13 @@ TFBoot *TFFabricoreFirmWare::boot()
     return m_dialogs.boot;
 }
 
+TFCompare *TFFabricoreFirmWare::compareWindow()
+{
+    if (!m_dialogs.compare)
+        m_dialogs.compare = new TFCompare(m_ctx, this);
+    return m_dialogs.compare;
+}
+
 void TFFabricoreFirmWare::showConfigurationLabels()
 {
     if (m_ctx.paths.hasActiveProject()) {
@@ -327,6 +338,7 @@ void TFFabricoreFirmWare::showConfigurationLabels()
     }
     Btn_Monitor->setEnabled(m_ctx.paths.hasActiveProject());
     Btn_Report->setEnabled(m_ctx.paths.hasActiveProject());
+    Btn_Compare->setEnabled(m_ctx.paths.hasActiveProject());
 }
 
 void TFFabricoreFirmWare::showUpdateLink()
@@ -371,6 +383,8 @@ void TFFabricoreFirmWare::Set_Lang()
     Btn_Monitor->setToolTip(m_ctx.text(1553));
     Btn_Report->setText(m_ctx.text(1750));
     Btn_Report->setToolTip(m_ctx.text(1751));
+    Btn_Compare->setText(m_ctx.text(1930));
+    Btn_Compare->setToolTip(m_ctx.text(1931));
     if (LL_Update->isVisibleTo(this))
         showUpdateLink();
     Accessibility::update(this, m_ctx.catalog);
@@ -411,6 +425,8 @@ void TFFabricoreFirmWare::Change_Language()
         m_dialogs.deviceNet->Set_Lang();
     if (m_dialogs.defineModbus)
         m_dialogs.defineModbus->Set_Lang();
+    if (m_dialogs.compare)
+        m_dialogs.compare->Set_Lang();
     // A dialog not made yet takes the catalog's texts when it is made. Those made are this window's
     // children: one walk renames them all, open or not.
     Accessibility::update(this, m_ctx.catalog);
@@ -460,6 +476,8 @@ void TFFabricoreFirmWare::Btn_Click(QAbstractButton *button)
         TFMonitor::Show_Monitor(m_ctx, this);
     } else if (button == Btn_Report) {
         m_reportWriter->writeReport();
+    } else if (button == Btn_Compare) {
+        compareWindow()->exec();
     }
 }
 

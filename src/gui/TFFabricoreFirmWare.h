@@ -14,6 +14,7 @@ class TFOpenConf;
 class TFAbout;
 class TFSoftOptions;
 class TFParGen;
+class TFCompare;
 class TFDeviceNetNetwork;
 class TFDefineModbusRegs;
 class TFBoot;
@@ -38,6 +39,7 @@ public:
         TFDeviceNetNetwork *deviceNet = nullptr;
         TFDefineModbusRegs *defineModbus = nullptr;
         TFBoot *boot = nullptr;
+        TFCompare *compare = nullptr;
     };
     // Dialogs made elsewhere (a test's own) are used instead of making those; given before any is asked for.
     void setDialogs(const Dialogs &dialogs);
@@ -52,6 +54,7 @@ public:
     TFDeviceNetNetwork *deviceNet();
     TFDefineModbusRegs *defineModbus();
     TFBoot *boot();
+    TFCompare *compareWindow();
 
     void Set_Lang();
     void Set_Files();
@@ -105,6 +108,7 @@ private:
     QPushButton *Btn_CreateBinSer;
     QPushButton *Btn_Monitor;
     QPushButton *Btn_Report;
+    QPushButton *Btn_Compare;
     ConfigurationReportWriter *m_reportWriter;
     ClickableLabel *L_Korvane;
     QLabel *Shape1;

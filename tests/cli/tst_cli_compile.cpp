@@ -355,11 +355,13 @@ void TestCliCompile::dumpBank2WithWrongChecksum()
     file.write("\x05", 1);
     file.close();
 
+    // Refused with the reason: the core's decoder takes nothing it would have to guess about.
     const CliRun r = runCli({QStringLiteral("dump"), file.fileName()});
     QCOMPARE(r.code, 1);
-    QVERIFY(r.out.contains(QLatin1String("block offset 80: 5 (usually 0)")));
-    QVERIFY(r.out.contains(QLatin1String("computed             6378")));
-    QVERIFY(r.out.contains(QLatin1String("CHECKSUM MISMATCH")));
+    QCOMPARE(r.out, QString());
+    QVERIFY2(
+        r.err.contains(QLatin1String("bank2.bin: the stored checksum differs from the sum of the parameter block")),
+        qPrintable(r.err));
 }
 
 void TestCliCompile::dumpBank2SumsTheLastByteOfTheBlock()
@@ -374,9 +376,12 @@ void TestCliCompile::dumpBank2SumsTheLastByteOfTheBlock()
     file.write("\x01\xE6\x18\x00\x00", 5); // 6373 + 1 = 0x18E6
     file.close();
 
+    // The sum covers that byte, so the checksum passes; the byte is then refused as one no compile writes.
     const CliRun r = runCli({QStringLiteral("dump"), file.fileName()});
-    QVERIFY2(r.out.contains(QLatin1String("computed             6374")), qPrintable(r.out));
-    QVERIFY2(r.out.contains(QLatin1String("The checksum is correct.")), qPrintable(r.out));
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QLatin1String("offset 100347 holds 1 where the compile writes 0 (parameter block, "
+                                          "Fixed2040)")),
+             qPrintable(r.err));
 }
 
 void TestCliCompile::outOfMemoryEndsTheCommandWithAMessage()

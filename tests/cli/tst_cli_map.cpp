@@ -482,6 +482,9 @@ void TestCliMap::everyCommandChecksItsOutput_data()
     QTest::newRow("map-import") << QStringList{"map-import", "PROJECT", "CSV"} << 1;
     QTest::newRow("compile") << QStringList{"compile", "PROJECT"} << 1;
     QTest::newRow("dump") << QStringList{"dump", "BANK"} << 1;
+    // diff's 1 means "they differ": output that did not reach its place is trouble, 2.
+    QTest::newRow("diff, the same") << QStringList{"diff", "IMAGE2", "PROJECT"} << 2;
+    QTest::newRow("diff --csv") << QStringList{"diff", "--csv", "IMAGE2", "PROJECT"} << 2;
     QTest::newRow("lang-template") << QStringList{"lang-template"} << 1;
 }
 
@@ -492,7 +495,8 @@ void TestCliMap::everyCommandChecksItsOutput()
     const QString csv =
         p.file(QStringLiteral("map.csv"), "Address (0-based),Page,Slave,High byte,Low byte\n1,read,1,1,\n");
     QVERIFY(runCli({QStringLiteral("compile"), p.folder}).code == 0);
-    arguments.replaceInStrings(QStringLiteral("PROJECT"), p.folder)
+    arguments.replaceInStrings(QStringLiteral("IMAGE2"), p.folder + QStringLiteral("/bin/bank2.bin"))
+        .replaceInStrings(QStringLiteral("PROJECT"), p.folder)
         .replaceInStrings(QStringLiteral("CSV"), csv)
         .replaceInStrings(QStringLiteral("BANK"), p.folder + QStringLiteral("/bin/bank.bin"));
 

@@ -87,18 +87,20 @@ struct Project
 void addOutputCommandRows()
 {
     QTest::addColumn<QStringList>("arguments"); // see Project::arguments
-    QTest::newRow("help") << QStringList{"--help"};
-    QTest::newRow("compile") << QStringList{"compile", "PROJECT"};
-    QTest::newRow("dump") << QStringList{"dump", "PROJECT/bin/bank2.bin"};
-    QTest::newRow("lang-template") << QStringList{"lang-template"};
-    QTest::newRow("lang-check") << QStringList{"lang-check", "LANG"};
-    QTest::newRow("map") << QStringList{"map", "PROJECT"};
-    QTest::newRow("map --csv") << QStringList{"map", "--csv", "PROJECT"};
-    QTest::newRow("map-import") << QStringList{"map-import", "PROJECT", "CSV"};
-    QTest::newRow("automap") << QStringList{"automap", "PROJECT"};
-    QTest::newRow("eds") << QStringList{"eds", "EDS"};
-    QTest::newRow("report") << QStringList{"report", "PROJECT"};
-    QTest::newRow("report -o") << QStringList{"report", "PROJECT", "-o", "PROJECT/report.html"};
+    QTest::addColumn<int>("code"); // diff's 1 means "they differ": a failed output is trouble, 2
+    QTest::newRow("help") << QStringList{"--help"} << 1;
+    QTest::newRow("compile") << QStringList{"compile", "PROJECT"} << 1;
+    QTest::newRow("dump") << QStringList{"dump", "PROJECT/bin/bank2.bin"} << 1;
+    QTest::newRow("lang-template") << QStringList{"lang-template"} << 1;
+    QTest::newRow("lang-check") << QStringList{"lang-check", "LANG"} << 1;
+    QTest::newRow("map") << QStringList{"map", "PROJECT"} << 1;
+    QTest::newRow("map --csv") << QStringList{"map", "--csv", "PROJECT"} << 1;
+    QTest::newRow("map-import") << QStringList{"map-import", "PROJECT", "CSV"} << 1;
+    QTest::newRow("automap") << QStringList{"automap", "PROJECT"} << 1;
+    QTest::newRow("eds") << QStringList{"eds", "EDS"} << 1;
+    QTest::newRow("report") << QStringList{"report", "PROJECT"} << 1;
+    QTest::newRow("report -o") << QStringList{"report", "PROJECT", "-o", "PROJECT/report.html"} << 1;
+    QTest::newRow("diff") << QStringList{"diff", "PROJECT/bin/bank2.bin", "PROJECT"} << 2;
 }
 
 } // namespace
@@ -156,7 +158,7 @@ void TestCliProcess::fullStandardOutputFails()
     Project p;
     QCOMPARE(run({QStringLiteral("compile"), p.folder}).code, 0);
     const Run r = run(p.arguments(arguments), QStringLiteral("/dev/full"));
-    QCOMPARE(r.code, 1);
+    QTEST(r.code, "code");
     QVERIFY2(r.err.contains("Cannot write standard output: " + Portable::diskFullReason().toUtf8() + "\n"),
              r.err.constData());
     QCOMPARE(r.err.count("Cannot write standard output"), 1);
@@ -192,7 +194,7 @@ void TestCliProcess::closedStandardOutputFails()
     QVERIFY(finished);
     QVERIFY2(process.exitStatus() == QProcess::NormalExit,
              qPrintable(QStringLiteral("ended by signal %1").arg(process.exitCode())));
-    QCOMPARE(process.exitCode(), 1);
+    QTEST(process.exitCode(), "code");
     const QByteArray err = process.readAllStandardError();
     QVERIFY2(err.contains("Cannot write standard output: Broken pipe\n"), err.constData());
     QCOMPARE(err.count("Cannot write standard output"), 1);

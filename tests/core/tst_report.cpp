@@ -1,4 +1,5 @@
 // The configuration report's content, read back from its HTML as a reader of XML sees it.
+#include "CompileProject.h"
 #include "Portable.h"
 #include "ReportSupport.h"
 #include "base/AppError.h"
@@ -12,6 +13,8 @@
 #include <QCryptographicHash>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace ReportSupport;
 
@@ -236,13 +239,25 @@ void TestReport::textsShowAsTyped()
 void TestReport::imageState_data()
 {
     QTest::addColumn<QString>("state");
-    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("shown"); // the start of a paragraph
     QTest::newRow("none") << "none" << "Not compiled: the bin folder holds no bank.bin and bank2.bin.";
-    QTest::newRow("one image") << "bank.bin only" << "Not compiled: the bin folder holds no bank.bin and bank2.bin.";
-    QTest::newRow("current") << "current" << "Compiled: the images hold the documents as saved.";
-    QTest::newRow("older") << "older"
-                           << "Older than the documents: a document was saved after the images were compiled.";
-    QTest::newRow("checksum") << "checksum" << "Compiled: the images hold the documents as saved.";
+    QTest::newRow("one image") << "bank.bin only"
+                               << "The images are incomplete: bank2.bin is missing.";
+    QTest::newRow("current") << "current"
+                             << "The images match the documents.";
+    QTest::newRow("documents saved again, unchanged") << "older"
+                                                      << "The images match the documents.";
+    QTest::newRow("documents changed")
+        << "changed"
+        << "The images differ from the documents: 0 settings, 1 slave and 0 registers differ. Compare… lists";
+    QTest::newRow("another configuration's images, touched")
+        << "other"
+        << "The images differ from the documents: 1 setting, 1 slave and 1 register differ.";
+    QTest::newRow("a pair mixed by an interrupted write")
+        << "mixed"
+        << "bank.bin differs from what the compile writes for the documents.";
+    QTest::newRow("checksum") << "checksum"
+                              << "The images cannot be read: ";
 }
 
 void TestReport::imageState()
@@ -258,12 +273,31 @@ void TestReport::imageState()
     const QDateTime saved = QDateTime::currentDateTime().addSecs(-3600);
     for (const QString &document : {project.paths.ParGenPath, project.paths.DnetNetPath, project.paths.DefRegPath})
         setModified(document, saved);
-    if (state != QLatin1String("none"))
+    if (state == QLatin1String("other") || state == QLatin1String("mixed")) {
+        // Another configuration compiled, its images copied over this one's and made newer than the documents.
+        CompileProject other;
+        writeDocuments(other.paths.ProjectFolder,
+                       {{QStringLiteral("1"), 2, 2, QStringLiteral("A")}, {QStringLiteral("2"), 1, 1, {}}},
+                       {{1, QStringLiteral("0"), 1, 1, 2}, {1, QStringLiteral("1"), 2, 1, 0}});
+        TestFiles::writeFile(
+            other.paths.ParGenPath,
+            TestFiles::readFile(project.paths.ParGenPath).replace("<MTCPs_PORT>502", "<MTCPs_PORT>503"));
+        CompileDeviceImages(other.paths);
+        if (state == QLatin1String("mixed"))
+            CompileDeviceImages(project.paths);
+        TestFiles::writeFile(bank, TestFiles::readFile(other.bankPath()));
+        if (state == QLatin1String("other"))
+            TestFiles::writeFile(bank2, TestFiles::readFile(other.bank2Path()));
+    } else if (state != QLatin1String("none")) {
         CompileDeviceImages(project.paths);
+    }
     if (state == QLatin1String("bank.bin only"))
         QVERIFY(QFile::remove(bank2));
     if (state == QLatin1String("older"))
         setModified(project.paths.DefRegPath, QDateTime::currentDateTime().addSecs(60));
+    if (state == QLatin1String("changed"))
+        writeDocuments(project.paths.ProjectFolder, {{QStringLiteral("1"), 2, 3, QStringLiteral("A")}},
+                       {{1, QStringLiteral("0"), 1, 1, 2}});
     if (state == QLatin1String("checksum")) {
         QFile f(bank2);
         QVERIFY(f.open(QIODevice::ReadWrite));
@@ -275,10 +309,11 @@ void TestReport::imageState()
 
     const Html html = project.report();
     QVERIFY2(html.error.isEmpty(), qPrintable(html.error));
-    QVERIFY2(html.texts.value(QStringLiteral("configuration")).contains(shown),
-             qPrintable(html.texts.value(QStringLiteral("configuration")).join(QLatin1Char('\n'))));
+    const QStringList paragraphs = html.texts.value(QStringLiteral("configuration"));
+    QVERIFY2(std::any_of(paragraphs.begin(), paragraphs.end(), [&](const QString &p) { return p.startsWith(shown); }),
+             qPrintable(paragraphs.join(QLatin1Char('\n'))));
     const QVector<QStringList> files = html.table(QStringLiteral("configuration"), 1);
-    if (shown.startsWith(QLatin1String("Not compiled"))) {
+    if (shown.startsWith(QLatin1String("Not compiled")) || shown.contains(QLatin1String("missing"))) {
         QCOMPARE(files.size(), 0);
         return;
     }

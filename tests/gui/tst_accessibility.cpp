@@ -9,6 +9,7 @@
 #include "TFDefineModbusRegs.h"
 #include "TFDeviceNetNetwork.h"
 #include "TFFabricoreFirmWare.h"
+#include "TFCompare.h"
 #include "TFMapOverview.h"
 #include "TFNew_Project.h"
 #include "TFOpenConf.h"
@@ -74,7 +75,7 @@ struct Program
         }
         const QList<QWidget *> all = {windows->mainWindow(), windows->newProject(),  windows->openConf(),
                                       windows->about(),      windows->softOptions(), windows->parGen(),
-                                      windows->deviceNet(),  windows->defineModbus()};
+                                      windows->deviceNet(),  windows->defineModbus(), windows->compare()};
         for (QWidget *w : all)
             if (w->objectName() == name)
                 return w;
@@ -122,6 +123,7 @@ const QStringList kWindows = {
     QStringLiteral("TFDeviceNetNetwork"),  QStringLiteral("TFDefineModbusRegs"),
     QStringLiteral("TFBoot Serial"),       QStringLiteral("TFBoot Ethernet"),
     QStringLiteral("TFAutoMap"),           QStringLiteral("TFMapOverview"),
+    QStringLiteral("TFCompare"),
 };
 
 } // namespace

@@ -25,18 +25,6 @@ const QStringList Header = {
 const QString ReadName = QStringLiteral("read");
 const QString WriteName = QStringLiteral("write");
 
-QString quoted(const QString &field)
-{
-    const bool needsQuotes = field.contains(QLatin1Char(',')) || field.contains(QLatin1Char(';')) ||
-                             field.contains(QLatin1Char('"')) || field.contains(QLatin1Char('\n')) ||
-                             field.contains(QLatin1Char('\r')) || field != field.trimmed();
-    if (!needsQuotes)
-        return field;
-    QString q = field;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
 QString byteField(int part)
 {
     return part != 0 ? QString::number(part) : QString();
@@ -458,3 +446,15 @@ QString problemsText(const QVector<Problem> &problems, const TextCatalog &catalo
 }
 
 } // namespace MapCsv
+
+QString MapCsv::quoted(const QString &field)
+{
+    const bool needsQuotes = field.contains(QLatin1Char(',')) || field.contains(QLatin1Char(';')) ||
+                             field.contains(QLatin1Char('"')) || field.contains(QLatin1Char('\n')) ||
+                             field.contains(QLatin1Char('\r')) || field != field.trimmed();
+    if (!needsQuotes)
+        return field;
+    QString q = field;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}

@@ -61,4 +61,8 @@ QByteArray readFile(const QString &path);
 QString problemsText(const QVector<Problem> &problems, const TextCatalog &catalog, int maxLines = 20,
                      int total = -1);
 
+// A field as CSV writes it: quoted (quotes doubled) when it holds a separator, a quote, a line break or
+// blanks at either end.
+QString quoted(const QString &field);
+
 } // namespace MapCsv

@@ -13,52 +13,53 @@ uchar *dataAt(Bank2Image &image, int position, int size)
 }
 
 using E = RegisterEntry;
-const LayoutField<E> kRegisterFields[] = {
-    {0, 2, "index", FieldFormat::Decimal, [](const E &e) -> quint32 { return e.RegisterIndex; }},
-    {2, 2, "low part", FieldFormat::Decimal, [](const E &e) -> quint32 { return e.LoPart; }},
-    {4, 2, "high part", FieldFormat::Decimal, [](const E &e) -> quint32 { return e.HiPart; }},
-    {6, 1, "slave index", FieldFormat::Decimal, [](const E &e) -> quint32 { return e.SlaveIndex; }},
+constexpr LayoutField<E> kRegisterFields[] = {
+    numberField<&E::RegisterIndex>(0, 2, "index", FieldFormat::Decimal),
+    numberField<&E::LoPart>(2, 2, "low part", FieldFormat::Decimal),
+    numberField<&E::HiPart>(4, 2, "high part", FieldFormat::Decimal),
+    numberField<&E::SlaveIndex>(6, 1, "slave index", FieldFormat::Decimal),
 };
 
 using P = ParameterFields;
-const LayoutField<P> kParameterFields[] = {
-    {0, 4, "BaudRate", FieldFormat::BitRate, [](const P &p) { return p.BaudRate; }},
-    {12, 4, "Fixed12", FieldFormat::Decimal, [](const P &p) { return p.Fixed12; }, nullptr, true},
-    {24, 4, "Fixed24", FieldFormat::Decimal, [](const P &p) { return p.Fixed24; }, nullptr, true},
-    {40, 4, "IpAddress", FieldFormat::Dotted, nullptr, [](const P &p) { return p.IpAddress.data(); }},
-    {44, 4, "SubnetMask", FieldFormat::Dotted, nullptr, [](const P &p) { return p.SubnetMask.data(); }},
-    {48, 4, "Gateway", FieldFormat::Dotted, nullptr, [](const P &p) { return p.Gateway.data(); }},
-    {52, 2, "Fixed52", FieldFormat::Decimal, [](const P &p) -> quint32 { return p.Fixed52; }, nullptr, true},
-    {54, 2, "TcpPort", FieldFormat::Decimal, [](const P &p) -> quint32 { return p.TcpPort; }},
-    {56, 2, "TcpPortCopy", FieldFormat::Decimal, [](const P &p) -> quint32 { return p.TcpPortCopy; }},
-    {60, 4, "Fixed60", FieldFormat::Decimal, [](const P &p) { return p.Fixed60; }, nullptr, true},
-    {96, 4, "ConstantBytes", FieldFormat::Bytes, nullptr, [](const P &p) { return p.ConstantBytes.data(); }},
-    {124, 4, "SlaveCount", FieldFormat::Decimal, [](const P &p) { return p.SlaveCount; }},
-    {128, 1, "MasterId", FieldFormat::Decimal, [](const P &p) -> quint32 { return p.MasterId; }},
-    {220, 4, "SlaveTableAddress", FieldFormat::Hex, [](const P &p) { return p.SlaveTableAddress; }},
-    {264, 4, "Fixed264", FieldFormat::Decimal, [](const P &p) { return p.Fixed264; }, nullptr, true},
-    {300, 4, "Fixed300", FieldFormat::Decimal, [](const P &p) { return p.Fixed300; }, nullptr, true},
-    {312, 2, "Fixed312", FieldFormat::Hex, [](const P &p) -> quint32 { return p.Fixed312; }, nullptr, true},
-    {320, 4, "IpAddressCopy", FieldFormat::Dotted, nullptr, [](const P &p) { return p.IpAddressCopy.data(); }},
-    {324, 4, "SubnetMaskCopy", FieldFormat::Dotted, nullptr, [](const P &p) { return p.SubnetMaskCopy.data(); }},
-    {328, 4, "GatewayCopy", FieldFormat::Dotted, nullptr, [](const P &p) { return p.GatewayCopy.data(); }},
-    {332, 4, "ReadCount", FieldFormat::Decimal, [](const P &p) { return p.ReadCount; }},
-    {336, 4, "WriteCount", FieldFormat::Decimal, [](const P &p) { return p.WriteCount; }},
-    {340, 4, "ReadTableAddress", FieldFormat::Hex, [](const P &p) { return p.ReadTableAddress; }},
-    {344, 4, "WriteTableAddress", FieldFormat::Hex, [](const P &p) { return p.WriteTableAddress; }},
-    {348, 4, "SlaveStateRegister", FieldFormat::Decimal, [](const P &p) { return p.SlaveStateRegister; }},
-    {352, 4, "InterscanDelay", FieldFormat::Milliseconds, [](const P &p) { return p.InterscanDelay; }},
-    {1912, 128, "FixedOctets", FieldFormat::Bytes, nullptr, [](const P &p) { return p.FixedOctets.data(); }, true},
-    {2040, 4, "Fixed2040", FieldFormat::Decimal, [](const P &p) { return p.Fixed2040; }, nullptr, true},
+constexpr bool Fixed = true;
+constexpr LayoutField<P> kParameterFields[] = {
+    numberField<&P::BaudRate>(0, 4, "BaudRate", FieldFormat::BitRate),
+    numberField<&P::Fixed12>(12, 4, "Fixed12", FieldFormat::Decimal, Fixed),
+    numberField<&P::Fixed24>(24, 4, "Fixed24", FieldFormat::Decimal, Fixed),
+    octetsField<&P::IpAddress>(40, "IpAddress", FieldFormat::Dotted),
+    octetsField<&P::SubnetMask>(44, "SubnetMask", FieldFormat::Dotted),
+    octetsField<&P::Gateway>(48, "Gateway", FieldFormat::Dotted),
+    numberField<&P::Fixed52>(52, 2, "Fixed52", FieldFormat::Decimal, Fixed),
+    numberField<&P::TcpPort>(54, 2, "TcpPort", FieldFormat::Decimal),
+    numberField<&P::TcpPortCopy>(56, 2, "TcpPortCopy", FieldFormat::Decimal),
+    numberField<&P::Fixed60>(60, 4, "Fixed60", FieldFormat::Decimal, Fixed),
+    octetsField<&P::ConstantBytes>(96, "ConstantBytes", FieldFormat::Bytes),
+    numberField<&P::SlaveCount>(124, 4, "SlaveCount", FieldFormat::Decimal),
+    numberField<&P::MasterId>(128, 1, "MasterId", FieldFormat::Decimal),
+    numberField<&P::SlaveTableAddress>(220, 4, "SlaveTableAddress", FieldFormat::Hex),
+    numberField<&P::Fixed264>(264, 4, "Fixed264", FieldFormat::Decimal, Fixed),
+    numberField<&P::Fixed300>(300, 4, "Fixed300", FieldFormat::Decimal, Fixed),
+    numberField<&P::Fixed312>(312, 2, "Fixed312", FieldFormat::Hex, Fixed),
+    octetsField<&P::IpAddressCopy>(320, "IpAddressCopy", FieldFormat::Dotted),
+    octetsField<&P::SubnetMaskCopy>(324, "SubnetMaskCopy", FieldFormat::Dotted),
+    octetsField<&P::GatewayCopy>(328, "GatewayCopy", FieldFormat::Dotted),
+    numberField<&P::ReadCount>(332, 4, "ReadCount", FieldFormat::Decimal),
+    numberField<&P::WriteCount>(336, 4, "WriteCount", FieldFormat::Decimal),
+    numberField<&P::ReadTableAddress>(340, 4, "ReadTableAddress", FieldFormat::Hex),
+    numberField<&P::WriteTableAddress>(344, 4, "WriteTableAddress", FieldFormat::Hex),
+    numberField<&P::SlaveStateRegister>(348, 4, "SlaveStateRegister", FieldFormat::Decimal),
+    numberField<&P::InterscanDelay>(352, 4, "InterscanDelay", FieldFormat::Milliseconds),
+    octetsField<&P::FixedOctets>(1912, "FixedOctets", FieldFormat::Bytes, Fixed),
+    numberField<&P::Fixed2040>(2040, 4, "Fixed2040", FieldFormat::Decimal, Fixed),
 };
 
 using S = SlaveEntry;
-const LayoutField<S> kSlaveFields[] = {
-    {0, 1, Schema::DnetNet::Id, FieldFormat::Decimal, [](const S &s) -> quint32 { return s.SlaveId; }},
-    {4, 2, Schema::DnetNet::InputBytes, FieldFormat::Decimal, [](const S &s) -> quint32 { return s.InputBytes; }},
-    {6, 2, Schema::DnetNet::OutputBytes, FieldFormat::Decimal, [](const S &s) -> quint32 { return s.OutputBytes; }},
-    {12, 2, "input offset", FieldFormat::Decimal, [](const S &s) -> quint32 { return s.InputOffset; }},
-    {14, 2, "output offset", FieldFormat::Decimal, [](const S &s) -> quint32 { return s.OutputOffset; }},
+constexpr LayoutField<S> kSlaveFields[] = {
+    numberField<&S::SlaveId>(0, 1, Schema::DnetNet::Id, FieldFormat::Decimal),
+    numberField<&S::InputBytes>(4, 2, Schema::DnetNet::InputBytes, FieldFormat::Decimal),
+    numberField<&S::OutputBytes>(6, 2, Schema::DnetNet::OutputBytes, FieldFormat::Decimal),
+    numberField<&S::InputOffset>(12, 2, "input offset", FieldFormat::Decimal),
+    numberField<&S::OutputOffset>(14, 2, "output offset", FieldFormat::Decimal),
 };
 
 } // namespace

@@ -201,3 +201,22 @@ void BuildBankImage(BankImage &image, ImageSources &sources)
     writeRecord(headerAt, header, bankHeaderLayout);
     image.length = writer.position();
 }
+
+bool bankImageSections(const QByteArray &bytes, quint32 offsets[4])
+{
+    const qint64 size = bytes.size();
+    if (size < BankImage::HeaderSize || size > BankImage::Capacity)
+        return false;
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    for (int i = 0; i < 4; ++i)
+        offsets[i] = getU32(data + 4 * i);
+    if (offsets[0] != quint32(BankImage::HeaderSize))
+        return false;
+    if (offsets[1] < offsets[0] || (offsets[1] - offsets[0]) % BankImage::SlaveRecordSize != 0)
+        return false;
+    if (offsets[2] < offsets[1] || (offsets[2] - offsets[1]) % BankImage::RegisterRecordSize != 0)
+        return false;
+    if (offsets[3] < offsets[2] || (offsets[3] - offsets[2]) % BankImage::RegisterRecordSize != 0)
+        return false;
+    return size == qint64(offsets[3]) || size == qint64(offsets[3]) + BankImage::ParameterSectionSize;
+}

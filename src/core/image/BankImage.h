@@ -73,3 +73,7 @@ extern const RecordLayout<BankParameterSection> bankParameterLayout;
 // Builds the image; throws AppError at the first value it cannot convert, for a configuration with
 // more than DeviceSlaveSlots slaves, or for one whose image would exceed BankImage::Capacity.
 void BuildBankImage(BankImage &image, ImageSources &sources);
+
+// The four section offsets of a bank.bin, when they fit the bytes' length (a whole number of records in
+// each section, the parameter section present or not); false for anything else.
+bool bankImageSections(const QByteArray &bytes, quint32 offsets[4]);

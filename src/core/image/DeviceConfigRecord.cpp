@@ -26,3 +26,35 @@ void ResetDeviceConfig(DeviceConfigRecord &record)
     record.ReadTable.fill(RegisterEntry());
     record.WriteTable.fill(RegisterEntry());
 }
+
+bool operator==(const SlaveEntry &a, const SlaveEntry &b)
+{
+    return a.SlaveId == b.SlaveId && a.InputBytes == b.InputBytes && a.OutputBytes == b.OutputBytes &&
+           a.InputOffset == b.InputOffset && a.OutputOffset == b.OutputOffset;
+}
+
+bool operator==(const RegisterEntry &a, const RegisterEntry &b)
+{
+    return a.RegisterIndex == b.RegisterIndex && a.LoPart == b.LoPart && a.HiPart == b.HiPart &&
+           a.SlaveIndex == b.SlaveIndex;
+}
+
+bool operator==(const ParameterFields &a, const ParameterFields &b)
+{
+    return a.BaudRate == b.BaudRate && a.Fixed12 == b.Fixed12 && a.Fixed24 == b.Fixed24 && a.IpAddress == b.IpAddress &&
+           a.SubnetMask == b.SubnetMask && a.Gateway == b.Gateway && a.Fixed52 == b.Fixed52 && a.TcpPort == b.TcpPort &&
+           a.TcpPortCopy == b.TcpPortCopy && a.Fixed60 == b.Fixed60 && a.ConstantBytes == b.ConstantBytes &&
+           a.SlaveCount == b.SlaveCount && a.MasterId == b.MasterId && a.SlaveTableAddress == b.SlaveTableAddress &&
+           a.Fixed264 == b.Fixed264 && a.Fixed300 == b.Fixed300 && a.Fixed312 == b.Fixed312 &&
+           a.IpAddressCopy == b.IpAddressCopy && a.SubnetMaskCopy == b.SubnetMaskCopy &&
+           a.GatewayCopy == b.GatewayCopy && a.ReadCount == b.ReadCount && a.WriteCount == b.WriteCount &&
+           a.ReadTableAddress == b.ReadTableAddress && a.WriteTableAddress == b.WriteTableAddress &&
+           a.SlaveStateRegister == b.SlaveStateRegister && a.InterscanDelay == b.InterscanDelay &&
+           a.FixedOctets == b.FixedOctets && a.Fixed2040 == b.Fixed2040;
+}
+
+bool operator==(const DeviceConfigRecord &a, const DeviceConfigRecord &b)
+{
+    return a.DeviceParameters == b.DeviceParameters && a.SlaveTable == b.SlaveTable && a.ReadTable == b.ReadTable &&
+           a.WriteTable == b.WriteTable;
+}

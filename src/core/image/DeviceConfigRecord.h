@@ -77,3 +77,9 @@ struct DeviceConfigRecord
 
 // Puts every parameter to its reset value and every table entry to zero.
 void ResetDeviceConfig(DeviceConfigRecord &record);
+
+// Field by field (the fixed ones too): what a decoded image is checked against.
+bool operator==(const SlaveEntry &a, const SlaveEntry &b);
+bool operator==(const RegisterEntry &a, const RegisterEntry &b);
+bool operator==(const ParameterFields &a, const ParameterFields &b);
+bool operator==(const DeviceConfigRecord &a, const DeviceConfigRecord &b);

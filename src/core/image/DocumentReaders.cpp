@@ -54,13 +54,18 @@ void readSection(const SourceDocument &source, const QString &sectionName, quint
 
 } // namespace
 
-void ReadCommunicationSettings(DeviceConfigRecord &record, ImageSources &sources)
+void SetConstantParameters(ParameterFields &p)
 {
-    ParameterFields &p = record.DeviceParameters;
     p.ConstantBytes = {64, 0, 0, 8};
     p.SlaveTableAddress = SlaveTableDeviceAddress;
     p.ReadTableAddress = ReadTableDeviceAddress;
     p.WriteTableAddress = WriteTableDeviceAddress;
+}
+
+void ReadCommunicationSettings(DeviceConfigRecord &record, ImageSources &sources)
+{
+    ParameterFields &p = record.DeviceParameters;
+    SetConstantParameters(p);
 
     const SourceDocument &source = sources.parGen();
     if (!source.exists())

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
 #include <cstring>
+#include <tuple>
 
 // The byte layout of every record of bank.bin and bank2.bin, each written down once: the serialisers
 // write a record by walking its table, `SW40917-cli dump` decodes it by walking the same table, and
@@ -34,7 +36,54 @@ template <typename Record> struct LayoutField
     const quint8 *(*bytes)(const Record &) = nullptr; // the first byte of a byte-string field, else null
     // A value that no document sets: a dump compares it with the reset record instead of listing it.
     bool fixed = false;
+    // The way back into a record, for a table that is also decoded (bank2.bin's): the number's setter,
+    // or the record's own bytes of a byte-string field.
+    void (*assign)(Record &, quint32) = nullptr;
+    quint8 *(*storage)(Record &) = nullptr;
 };
+
+// A field that is a member of its record, named once for both directions: the writer's getter and the
+// decoder's setter cannot name different members.
+template <auto Member> struct MemberOf;
+template <typename R, typename T, T R::*M> struct MemberOf<M>
+{
+    using Record = R;
+    using Type = T;
+};
+
+template <auto Member>
+constexpr LayoutField<typename MemberOf<Member>::Record> numberField(int offset, int width, const char *name,
+                                                                     FieldFormat format, bool fixed = false)
+{
+    using R = typename MemberOf<Member>::Record;
+    using T = typename MemberOf<Member>::Type;
+    return {offset,
+            width,
+            name,
+            format,
+            [](const R &r) -> quint32 { return quint32(r.*Member); },
+            nullptr,
+            fixed,
+            [](R &r, quint32 value) { r.*Member = T(value); },
+            nullptr};
+}
+
+template <auto Member>
+constexpr LayoutField<typename MemberOf<Member>::Record> octetsField(int offset, const char *name, FieldFormat format,
+                                                                     bool fixed = false)
+{
+    using R = typename MemberOf<Member>::Record;
+    using T = typename MemberOf<Member>::Type;
+    return {offset,
+            int(std::tuple_size<T>::value),
+            name,
+            format,
+            nullptr,
+            [](const R &r) -> const quint8 * { return (r.*Member).data(); },
+            fixed,
+            nullptr,
+            [](R &r) -> quint8 * { return (r.*Member).data(); }};
+}
 
 // One record kind: its size and its fields. Bytes that no field covers are zero.
 template <typename Record> struct RecordLayout
@@ -81,6 +130,31 @@ template <typename Record> void writeRecord(uchar *at, const Record &record, con
             break;
         default:
             putU32(to, value);
+            break;
+        }
+    }
+}
+
+// The inverse of writeRecord for a table whose every field can be assigned: each field's value read back
+// into the record. Bytes that no field covers are not looked at; the caller checks them.
+template <typename Record> void readRecord(const uchar *at, Record &record, const RecordLayout<Record> &layout)
+{
+    for (const LayoutField<Record> &field : layout) {
+        const uchar *from = at + field.offset;
+        if (field.storage) {
+            std::memcpy(field.storage(record), from, size_t(field.width));
+            continue;
+        }
+        Q_ASSERT(field.assign);
+        switch (field.width) {
+        case 1:
+            field.assign(record, from[0]);
+            break;
+        case 2:
+            field.assign(record, getU16(from));
+            break;
+        default:
+            field.assign(record, getU32(from));
             break;
         }
     }

@@ -1,5 +1,6 @@
 #include "ConfigurationReport.h"
 
+#include "ConfigurationComparison.h"
 #include "base/AppError.h"
 #include "base/BoundedFile.h"
 #include "base/ConfigurationLock.h"
@@ -11,6 +12,7 @@
 #include "documents/PastBytes.h"
 #include "documents/ValueProblems.h"
 #include "documents/SlaveListLimits.h"
+#include "image/Bank2Decode.h"
 #include "image/Bank2Image.h"
 #include "image/ByteWriter.h"
 #include "image/CompileDriver.h"
@@ -40,7 +42,9 @@ struct ImageFile
     QString path;
     QByteArray bytes;
     QDateTime modified;
+    bool exists = false;
     bool read = false;
+    QString error; // why an existing file could not be read
 };
 
 ImageFile readImage(const QString &path, QStringList &problems)
@@ -50,12 +54,14 @@ ImageFile readImage(const QString &path, QStringList &problems)
     const QFileInfo info(path);
     if (!info.exists())
         return image;
+    image.exists = true;
     QString error;
     if (std::optional<QByteArray> bytes = BoundedFile::read(path, &error, Bank2Image::Capacity)) {
         image.bytes = *bytes;
         image.modified = info.lastModified();
         image.read = true;
     } else {
+        image.error = error;
         problems.append(error);
     }
     return image;
@@ -65,7 +71,8 @@ QString checksumText(const ImageFile &bank2, const TextCatalog &texts, QStringLi
 {
     if (bank2.bytes.size() != Bank2Image::FileSize) {
         const QString wrong = texts.text(1802).arg(QDir::toNativeSeparators(bank2.path), QString::number(bank2.bytes.size()));
-        problems.append(wrong);
+        if (!problems.contains(wrong))
+            problems.append(wrong);
         return wrong;
     }
     const auto *block = reinterpret_cast<const uchar *>(bank2.bytes.constData()) + Bank2Image::ParameterBlockOffset;
@@ -73,10 +80,46 @@ QString checksumText(const ImageFile &bank2, const TextCatalog &texts, QStringLi
     QString text = QStringLiteral("0x%1 (%2)").arg(QString::number(stored, 16).toUpper().rightJustified(8, QLatin1Char('0')),
                                                    QString::number(stored));
     if (stored != parameterBlockChecksum(block)) {
-        problems.append(QDir::toNativeSeparators(bank2.path) + QStringLiteral(": ") + texts.text(1801));
+        const QString refusal = QDir::toNativeSeparators(bank2.path) + QStringLiteral(": ") + texts.text(1801);
+        if (!problems.contains(refusal)) // the decoder's refusal, named once
+            problems.append(refusal);
         text += QStringLiteral(" ") + texts.text(1801);
     }
     return text;
+}
+
+// What the images in bin/ hold, by their content: the compile's own images of the documents now, built in
+// memory, against the files (bank.bin byte for byte, bank2.bin through its decoder and the comparison).
+QStringList imageContentState(const WorkspacePaths &paths, const ImageFile &bank, const ImageFile &bank2,
+                              const TextCatalog &texts, QStringList &problems)
+{
+    DeviceImages images;
+    try {
+        images = BuildDeviceImages(paths);
+    } catch (const AppError &error) {
+        // The compile's refusal is among the problems already.
+        return {texts.text(1985).arg(error.message())};
+    }
+    QStringList state;
+    if (bank2.bytes != images.bank2) {
+        const Bank2Reading reading = DecodeBank2Image(bank2.bytes, bank2.path, texts);
+        if (!reading.ok()) {
+            problems.append(reading.refusal);
+            return {texts.text(1982).arg(reading.refusal)};
+        }
+        try {
+            const ConfigurationComparison::Result differences =
+                ConfigurationComparison::compareWithOwnImages(paths, texts);
+            state.append(texts.text(1981).arg(differences.summary(texts)));
+        } catch (const AppError &error) {
+            state.append(texts.text(1982).arg(error.message()));
+        }
+    }
+    if (bank.bytes != images.bank)
+        state.append(texts.text(1983));
+    if (state.isEmpty())
+        state.append(texts.text(1980));
+    return state;
 }
 
 void imageState(ReportSection &section, const WorkspacePaths &paths, const TextCatalog &texts, QStringList &problems)
@@ -85,19 +128,18 @@ void imageState(ReportSection &section, const WorkspacePaths &paths, const TextC
     const ImageFile bank2 = readImage(joinPath(paths.binFolder(), QStringLiteral("bank2.bin")), problems);
     section.subheading(texts.text(1758));
     if (!bank.read || !bank2.read) {
-        section.paragraph(texts.text(1760));
+        if (!bank.exists && !bank2.exists)
+            section.paragraph(texts.text(1760));
+        else if (bank.exists && !bank.read)
+            section.paragraph(texts.text(1982).arg(bank.error));
+        else if (bank2.exists && !bank2.read)
+            section.paragraph(texts.text(1982).arg(bank2.error));
+        else
+            section.paragraph(texts.text(1984).arg(QFileInfo(bank.exists ? bank2.path : bank.path).fileName()));
         return;
     }
-    // The images are as old as the older of the two; a document saved after that is not in them.
-    const QDateTime compiled = std::min(bank.modified, bank2.modified);
-    QDateTime newestDocument;
-    for (const QString &document : {paths.ParGenPath, paths.DnetNetPath, paths.DefRegPath}) {
-        const QFileInfo info(document);
-        if (info.exists() && (!newestDocument.isValid() || info.lastModified() > newestDocument))
-            newestDocument = info.lastModified();
-    }
-    const bool older = newestDocument.isValid() && newestDocument > compiled;
-    section.paragraph(older ? texts.text(1761) : texts.text(1759));
+    for (const QString &line : imageContentState(paths, bank, bank2, texts, problems))
+        section.paragraph(line);
 
     ReportTable &files = section.table();
     files.columns = {{texts.text(1762), 3}, {texts.text(1763), 2, true}, {texts.text(1765), 5},

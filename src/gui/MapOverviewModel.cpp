@@ -57,8 +57,11 @@ QVariant MapOverviewModel::data(const QModelIndex &index, int role) const
     const OverviewRow &r = overviewRow(index.row());
     if (role == PastCountRole || role == Qt::ForegroundRole || role == Qt::ToolTipRole) {
         // A register past its slave's bytes stands out, and its hint says why.
-        if (!MapOverview::pastCount(m_map, r))
+        if (!MapOverview::pastCount(m_map, r)) {
+            if (role == Qt::ToolTipRole && index.column() == 1)
+                return MapOverview::pageDirection(r.page, m_catalog);
             return role == PastCountRole ? QVariant(false) : QVariant();
+        }
         if (role == Qt::ForegroundRole)
             return QColor(176, 0, 0);
         return role == PastCountRole ? QVariant(true) : QVariant(m_catalog.text(1506));

@@ -83,6 +83,23 @@ QStringList SimulatorSetup::notes(const SimulatedConverter &device, const Modbus
     return notes;
 }
 
+bool SimulatorSetup::isLoopback(const QString &host)
+{
+    const QString h = host.trimmed();
+    if (h == QLatin1String("::1") || h == QLatin1String("0:0:0:0:0:0:0:1"))
+        return true;
+    const QStringList parts = h.split(QLatin1Char('.'));
+    if (parts.size() != 4 || parts.first() != QLatin1String("127"))
+        return false;
+    for (const QString &part : parts) {
+        bool ok = false;
+        const uint value = part.toUInt(&ok);
+        if (!ok || value > 255)
+            return false;
+    }
+    return true;
+}
+
 QString SimulatorSetup::byteText(quint8 value)
 {
     return QStringLiteral("0x") + QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();

@@ -30,6 +30,9 @@ struct SimulatorSetup
     // slaves the state register has no bit for.
     static QStringList notes(const SimulatedConverter &device, const ModbusMap &map, const TextCatalog &texts);
 
+    // True for an address of this computer alone: 127.x.x.x or ::1.
+    static bool isLoopback(const QString &host);
+
     // One line for a changed output byte: "row 3, node 12, output byte 4: 0x00 -> 0x5A".
     static QString changeText(const OutputByteChange &change, const ModbusMap &map, const TextCatalog &texts);
     // "0x5A"

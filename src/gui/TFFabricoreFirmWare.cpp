@@ -12,6 +12,7 @@
 #include "TFDefineModbusRegs.h"
 #include "TFDeviceNetNetwork.h"
 #include "TFMonitor.h"
+#include "TFSimulator.h"
 #include "TFNew_Project.h"
 #include "TFOpenConf.h"
 #include "TFParGen.h"
@@ -168,6 +169,9 @@ void TFFabricoreFirmWare::layOut()
     Btn_Report = makeStepButton(QStringLiteral("Btn_Report"), 258, Step4Top + 64);
     Btn_Report->setIcon(ButtonIcons::icon(ButtonIcons::Picture::Report));
     m_reportWriter = new ConfigurationReportWriter(m_ctx, *this);
+    // The converter played on Modbus TCP from the saved map, for testing a PLC before the device is there.
+    Btn_Simulate = makeStepButton(QStringLiteral("Btn_Simulate"), 436, Step4Top + 64);
+    Btn_Simulate->setIcon(ButtonIcons::icon(ButtonIcons::Picture::Monitor));
 
     L_Korvane = new ClickableLabel(Product::MakerWebAddress, this);
     L_Korvane->setObjectName(QStringLiteral("L_Korvane"));
@@ -327,6 +331,7 @@ void TFFabricoreFirmWare::showConfigurationLabels()
     }
     Btn_Monitor->setEnabled(m_ctx.paths.hasActiveProject());
     Btn_Report->setEnabled(m_ctx.paths.hasActiveProject());
+    Btn_Simulate->setEnabled(m_ctx.paths.hasActiveProject());
 }
 
 void TFFabricoreFirmWare::showUpdateLink()
@@ -371,6 +376,8 @@ void TFFabricoreFirmWare::Set_Lang()
     Btn_Monitor->setToolTip(m_ctx.text(1553));
     Btn_Report->setText(m_ctx.text(1750));
     Btn_Report->setToolTip(m_ctx.text(1751));
+    Btn_Simulate->setText(m_ctx.text(2000));
+    Btn_Simulate->setToolTip(m_ctx.text(2039));
     if (LL_Update->isVisibleTo(this))
         showUpdateLink();
     Accessibility::update(this, m_ctx.catalog);
@@ -460,6 +467,8 @@ void TFFabricoreFirmWare::Btn_Click(QAbstractButton *button)
         TFMonitor::Show_Monitor(m_ctx, this);
     } else if (button == Btn_Report) {
         m_reportWriter->writeReport();
+    } else if (button == Btn_Simulate) {
+        TFSimulator::Show_Simulator(m_ctx, this);
     }
 }
 

@@ -104,6 +104,7 @@ private:
     QPushButton *Btn_CreateBin;
     QPushButton *Btn_CreateBinSer;
     QPushButton *Btn_Monitor;
+    QPushButton *Btn_Simulate;
     QPushButton *Btn_Report;
     ConfigurationReportWriter *m_reportWriter;
     ClickableLabel *L_Korvane;

@@ -43,6 +43,11 @@ const Command kCommands[] = {
      "monitor PROJECT_FOLDER [--host H] [--port P] [--unit N] [--function 3|4] [--once] [--csv]\n"
      "                           read the mapped registers from the converter over Modbus TCP",
      monitorCommand},
+    {"simulate",
+     "simulate PROJECT_FOLDER [--host ADDRESS] [--port P] [--unit N] [--values counter|zero|FILE.csv]\n"
+     "                           [--unmapped exception|zero] [--slaves-offline ROW,...] [--verbose]\n"
+     "                           play the converter on Modbus TCP with the saved register map",
+     simulateCommand},
     {"report",
      "report PROJECT_FOLDER [--pdf] [-o FILE] [--language NAME]\n"
      "                           write the configuration report (HTML, or PDF with --pdf)",

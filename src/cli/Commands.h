@@ -17,6 +17,7 @@ int mapImportCommand(const QStringList &args, QTextStream &out, QTextStream &err
 int autoMapCommand(const QStringList &args, QTextStream &out, QTextStream &err);
 int edsCommand(const QStringList &args, QTextStream &out, QTextStream &err);
 int monitorCommand(const QStringList &args, QTextStream &out, QTextStream &err);
+int simulateCommand(const QStringList &args, QTextStream &out, QTextStream &err);
 int reportCommand(const QStringList &args, QTextStream &out, QTextStream &err);
 // True when report with these arguments (those after the command name) writes a PDF, which draws text.
 bool reportWritesPdf(const QStringList &args);

@@ -78,6 +78,11 @@ int monitorCommand(const QStringList &, QTextStream &out, QTextStream &err)
     return runWholeTool(out, err);
 }
 
+int simulateCommand(const QStringList &, QTextStream &out, QTextStream &err)
+{
+    return runWholeTool(out, err);
+}
+
 int reportCommand(const QStringList &, QTextStream &out, QTextStream &err)
 {
     return runWholeTool(out, err);

@@ -71,8 +71,11 @@ QVariant MapOverviewModel::data(const QModelIndex &index, int role) const
             for (const int i : marked.value())
                 why.append(ValueProblems::whatText(m_problems.at(i), m_catalog));
         }
-        if (why.isEmpty())
+        if (why.isEmpty()) {
+            if (role == Qt::ToolTipRole && index.column() == 1)
+                return MapOverview::pageDirection(r.page, m_catalog);
             return {};
+        }
         if (role == Qt::ForegroundRole)
             return QColor(176, 0, 0);
         return why.join(QLatin1Char('\n'));

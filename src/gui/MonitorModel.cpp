@@ -1,5 +1,7 @@
 #include "MonitorModel.h"
 
+#include "documents/MapOverview.h"
+
 #include "text/TextCatalog.h"
 
 #include <QBrush>
@@ -76,6 +78,10 @@ QVariant MonitorModel::data(const QModelIndex &index, int role) const
             return QBrush(QColor(Qt::gray));
         if (c == Error)
             return QBrush(QColor(176, 0, 0));
+        return {};
+    case Qt::ToolTipRole:
+        if (c == Page && !r.isState())
+            return MapOverview::pageDirection(r.page, m_catalog);
         return {};
     case Qt::DisplayRole:
         break;

@@ -3,6 +3,7 @@
 #include "Accessibility.h"
 #include "PassiveFocusList.h"
 #include "RegisterMapTools.h"
+#include "documents/MapOverview.h"
 #include "documents/PastBytes.h"
 #include "documents/ValueProblems.h"
 #include "text/Plural.h"
@@ -244,6 +245,8 @@ void TFDefineModbusRegs::Set_Lang()
         const int caption = p == ModbusMap::Read ? 606 : 621;
         const int hint = p == ModbusMap::Read ? 636 : 646;
         PC_Modbus->setTabText(p - 1, text(p == ModbusMap::Read ? 604 : 605));
+        // The fixed layout has no room for a line under the page: the page's direction is its tab's hint.
+        PC_Modbus->setTabToolTip(p - 1, MapOverview::pageDirection(p, m_ctx.catalog));
         pg.slaveCaption[0]->setText(text(caption));
         pg.slaveCaption[1]->setText(text(caption + 1));
         pg.regCaption[0]->setText(text(caption + 2));

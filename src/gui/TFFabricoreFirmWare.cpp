@@ -12,6 +12,7 @@
 #include "TFDefineModbusRegs.h"
 #include "TFDeviceNetNetwork.h"
 #include "TFMonitor.h"
+#include "TFSimulator.h"
 #include "TFNew_Project.h"
 #include "TFOpenConf.h"
 #include "TFCompare.h"
@@ -165,12 +166,15 @@ void TFFabricoreFirmWare::layOut()
     // After the steps, below the separator: a look at the converter's registers, never a write.
     Btn_Monitor = makeStepButton(QStringLiteral("Btn_Monitor"), 80, Step4Top + 64);
     Btn_Monitor->setIcon(ButtonIcons::icon(ButtonIcons::Picture::Monitor));
+    // The converter played on Modbus TCP from the saved map, for testing a PLC before the device is there.
+    Btn_Simulate = makeStepButton(QStringLiteral("Btn_Simulate"), 258, Step4Top + 64);
+    Btn_Simulate->setIcon(ButtonIcons::icon(ButtonIcons::Picture::Monitor));
     // The configuration's report for the plant's documentation, from the saved documents.
-    Btn_Report = makeStepButton(QStringLiteral("Btn_Report"), 258, Step4Top + 64);
+    Btn_Report = makeStepButton(QStringLiteral("Btn_Report"), 80, Step4Top + 108);
     Btn_Report->setIcon(ButtonIcons::icon(ButtonIcons::Picture::Report));
     m_reportWriter = new ConfigurationReportWriter(m_ctx, *this);
     // What changed: against another configuration, a bank2.bin or the configuration's own images.
-    Btn_Compare = makeStepButton(QStringLiteral("Btn_Compare"), 436, Step4Top + 64);
+    Btn_Compare = makeStepButton(QStringLiteral("Btn_Compare"), 258, Step4Top + 108);
     Btn_Compare->setIcon(ButtonIcons::icon(ButtonIcons::Picture::Compare));
 
     L_Korvane = new ClickableLabel(Product::MakerWebAddress, this);
@@ -191,7 +195,7 @@ void TFFabricoreFirmWare::layOut()
     Shape1->setAutoFillBackground(true);
     setColour(Shape1, QPalette::Window, silver);
 
-    setFixedSize(694, Step4Top + 152);
+    setFixedSize(694, Step4Top + 196);
 }
 
 void TFFabricoreFirmWare::FormCreate()
@@ -339,6 +343,7 @@ void TFFabricoreFirmWare::showConfigurationLabels()
     Btn_Monitor->setEnabled(m_ctx.paths.hasActiveProject());
     Btn_Report->setEnabled(m_ctx.paths.hasActiveProject());
     Btn_Compare->setEnabled(m_ctx.paths.hasActiveProject());
+    Btn_Simulate->setEnabled(m_ctx.paths.hasActiveProject());
 }
 
 void TFFabricoreFirmWare::showUpdateLink()
@@ -385,6 +390,8 @@ void TFFabricoreFirmWare::Set_Lang()
     Btn_Report->setToolTip(m_ctx.text(1751));
     Btn_Compare->setText(m_ctx.text(1930));
     Btn_Compare->setToolTip(m_ctx.text(1931));
+    Btn_Simulate->setText(m_ctx.text(2000));
+    Btn_Simulate->setToolTip(m_ctx.text(2039));
     if (LL_Update->isVisibleTo(this))
         showUpdateLink();
     Accessibility::update(this, m_ctx.catalog);
@@ -478,6 +485,8 @@ void TFFabricoreFirmWare::Btn_Click(QAbstractButton *button)
         m_reportWriter->writeReport();
     } else if (button == Btn_Compare) {
         compareWindow()->exec();
+    } else if (button == Btn_Simulate) {
+        TFSimulator::Show_Simulator(m_ctx, this);
     }
 }
 

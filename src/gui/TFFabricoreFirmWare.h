@@ -107,6 +107,7 @@ private:
     QPushButton *Btn_CreateBin;
     QPushButton *Btn_CreateBinSer;
     QPushButton *Btn_Monitor;
+    QPushButton *Btn_Simulate;
     QPushButton *Btn_Report;
     QPushButton *Btn_Compare;
     ConfigurationReportWriter *m_reportWriter;

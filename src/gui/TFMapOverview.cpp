@@ -3,6 +3,7 @@
 #include "Accessibility.h"
 #include "MapOverviewModel.h"
 #include "TFMonitor.h"
+#include "documents/MapOverview.h"
 #include "documents/PastBytes.h"
 #include "text/Plural.h"
 
@@ -138,6 +139,8 @@ void TFMapOverview::Set_Lang()
     CB_Filter_Page->setItemText(0, text(1402));
     CB_Filter_Page->setItemText(1, text(1369));
     CB_Filter_Page->setItemText(2, text(1370));
+    CB_Filter_Page->setItemData(1, MapOverview::pageDirection(ModbusMap::Read, m_ctx.catalog), Qt::ToolTipRole);
+    CB_Filter_Page->setItemData(2, MapOverview::pageDirection(ModbusMap::Write, m_ctx.catalog), Qt::ToolTipRole);
     L_Free_Bytes->setText(text(1403));
     L_Past_Bytes->setText(text(1724));
     Btn_Close->setText(text(1404));

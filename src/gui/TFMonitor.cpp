@@ -205,6 +205,8 @@ void TFMonitor::Set_Lang()
     CB_Filter_Page->setItemText(0, text(1564));
     CB_Filter_Page->setItemText(1, text(1369));
     CB_Filter_Page->setItemText(2, text(1370));
+    CB_Filter_Page->setItemData(1, MapOverview::pageDirection(ModbusMap::Read, m_ctx.catalog), Qt::ToolTipRole);
+    CB_Filter_Page->setItemData(2, MapOverview::pageDirection(ModbusMap::Write, m_ctx.catalog), Qt::ToolTipRole);
     L_Saved_Notice->setText(text(1648));
     Btn_Close->setText(text(1566));
     TV_Monitor->setToolTip(text(1587));

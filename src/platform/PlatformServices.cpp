@@ -7,6 +7,7 @@ PlatformServices::PlatformServices()
     , m_http(createHttpClient())
     , m_urlOpener(createUrlOpener())
     , m_modbus(createModbusTransportFactory())
+    , m_modbusServer(createModbusServerFactory())
 {}
 
 PlatformServices::~PlatformServices() = default;
@@ -20,5 +21,6 @@ Platform PlatformServices::platform() const
     p.http = m_http.get();
     p.urlOpener = m_urlOpener.get();
     p.modbus = m_modbus.get();
+    p.modbusServer = m_modbusServer.get();
     return p;
 }

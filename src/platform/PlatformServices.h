@@ -13,6 +13,7 @@ std::unique_ptr<ProgramLauncher> createProgramLauncher();
 std::unique_ptr<HttpClient> createHttpClient();
 std::unique_ptr<UrlOpener> createUrlOpener();
 std::unique_ptr<ModbusTransportFactory> createModbusTransportFactory();
+std::unique_ptr<ModbusServerFactory> createModbusServerFactory();
 
 #ifdef Q_OS_WIN
 enum class RegistryRoot { LocalMachine, CurrentUser };
@@ -36,4 +37,5 @@ private:
     std::unique_ptr<HttpClient> m_http;
     std::unique_ptr<UrlOpener> m_urlOpener;
     std::unique_ptr<ModbusTransportFactory> m_modbus;
+    std::unique_ptr<ModbusServerFactory> m_modbusServer;
 };

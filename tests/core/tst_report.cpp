@@ -445,7 +445,14 @@ void TestReport::germanHeadings()
     const QStringList sections{"configuration", "settings", "slaves", "map", "totals"};
     for (int i = 0; i < sections.size(); ++i)
         QCOMPARE(html.texts.value(sections.at(i)).value(0), headings.at(i));
-    QCOMPARE(html.texts.value(QStringLiteral("map")).mid(1, 2), (QStringList{"Leseseite", "Schreibseite"}));
+    // Each page's heading, and under it which way its registers go.
+    QCOMPARE(html.texts.value(QStringLiteral("map")).mid(1, 4),
+             (QStringList{"Leseseite",
+                          "Der Modbus-Client schreibt diese Register; der Konverter sendet ihre Bytes an die Slaves. "
+                          "Ihre Eingangsregister-Nummern (3xxxxx) lesen nur zurück, was ein Client geschrieben "
+                          "hat: ein Client schreibt Holding-Register (4xxxxx).",
+                          "Schreibseite",
+                          "Der Konverter schreibt die Bytes der Slaves in diese Register; der Modbus-Client liest sie."}));
     QCOMPARE(html.table(QStringLiteral("slaves"), 0).value(0).value(1), QStringLiteral("Knotenadresse"));
 }
 

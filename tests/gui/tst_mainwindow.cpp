@@ -205,7 +205,7 @@ void TestMainWindow::controlsAtTheirPlaces()
     TestWorkspace ws;
     AppWindows windows(ws.context);
     QWidget *w = windows.mainWindow();
-    QCOMPARE(w->size(), QSize(694, 396));
+    QCOMPARE(w->size(), QSize(694, 440));
     struct Place
     {
         const char *name;

@@ -158,6 +158,11 @@ QString pageName(int page, const TextCatalog &catalog)
     return catalog.text(page == ModbusMap::Read ? 1369 : 1370);
 }
 
+QString pageDirection(int page, const TextCatalog &catalog)
+{
+    return catalog.text(page == ModbusMap::Read ? 2002 : 2003);
+}
+
 QString partText(int part, const TextCatalog &catalog)
 {
     return part != 0 ? QString::number(part) : catalog.text(660);

@@ -60,6 +60,10 @@ QString byteRanges(const QVector<int> &bytes);
 // The address as shown and exported: the decimal value, or the stored text when it is no valid index.
 QString addressText(const TMod_Reg &reg);
 QString pageName(int page, const TextCatalog &catalog);
+// Which way a page's registers go, in one plain line: the client writes the read page (the converter
+// reads it and sends the bytes to the slaves, their N Byte OUT) and reads the write page (the converter
+// writes the slaves' N Byte IN into it).
+QString pageDirection(int page, const TextCatalog &catalog);
 // The byte number, or the catalog's "None" for 0.
 QString partText(int part, const TextCatalog &catalog);
 // "byte 4" or "bytes 1-3, 5" in the catalog's language.

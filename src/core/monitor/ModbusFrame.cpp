@@ -43,6 +43,19 @@ QByteArray encode(const ReadRequest &request)
     return frame;
 }
 
+int frameSize(const QByteArray &buffer)
+{
+    if (buffer.size() < HeaderSize)
+        return 0;
+    if (word(buffer, 2) != 0)
+        return -1;
+    // The length counts the unit and the PDU; a PDU holds at least the function code.
+    const int length = word(buffer, 4);
+    if (length < 2 || HeaderSize - 1 + length > MaxFrameSize)
+        return -1;
+    return HeaderSize - 1 + length;
+}
+
 Reply parse(const QByteArray &buffer, const ReadRequest &request)
 {
     if (buffer.size() < HeaderSize)

@@ -61,6 +61,10 @@ struct Reply
 // count and the number of registers. Bytes beyond the answer are left to the caller.
 Reply parse(const QByteArray &buffer, const ReadRequest &request);
 
+// The size of the frame at the start of the buffer, as its MBAP header gives it: 0 while the header is
+// not whole yet, -1 when it is no Modbus TCP header (protocol other than 0, a length no PDU has).
+int frameSize(const QByteArray &buffer);
+
 // The catalog text of the exception's name as the protocol names it ("ILLEGAL DATA ADDRESS"); 0 for a
 // code the protocol does not name.
 int exceptionNameText(int code);

@@ -2,6 +2,7 @@
 
 #include "platform/HttpClient.h"
 #include "platform/IcmpEcho.h"
+#include "platform/ModbusServer.h"
 #include "platform/ModbusTransport.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/SerialPorts.h"
@@ -16,4 +17,5 @@ struct Platform
     HttpClient *http = nullptr;
     UrlOpener *urlOpener = nullptr;
     ModbusTransportFactory *modbus = nullptr;
+    ModbusServerFactory *modbusServer = nullptr;
 };

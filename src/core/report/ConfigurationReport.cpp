@@ -284,6 +284,10 @@ ReportSection mapSection(const ModbusMap &map, const TextCatalog &texts)
     QVector<OverviewRow> past;
     for (int page : {ModbusMap::Read, ModbusMap::Write}) {
         section.subheading(pageHeading(page, texts));
+        // Which way the page goes, and for the read page that its input-register numbers only read back
+        // what a client wrote: a client writes holding registers.
+        section.paragraph(page == ModbusMap::Read ? MapOverview::pageDirection(page, texts) + QLatin1Char(' ') + texts.text(2042)
+                                                  : MapOverview::pageDirection(page, texts));
         ReportTable *table = nullptr;
         for (const OverviewRow &row : rows) {
             if (row.page != page)

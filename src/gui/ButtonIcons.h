@@ -21,6 +21,8 @@ enum class Picture {
     Report,        // the configuration's report
     Refresh,       // read a list again
     Cancel,        // stop and go back
+    Undo,          // take the last change back
+    Redo,          // do the change taken back again
 };
 
 QIcon icon(Picture picture);

@@ -239,6 +239,28 @@ void cancel(QPainter &p)
     p.drawLine(QPointF(16, 8), QPointF(8, 16));
 }
 
+void undo(QPainter &p)
+{
+    // A bow that turns back to the left, its head at the left end.
+    p.setPen(line(Blue, 2.4));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath bow;
+    bow.moveTo(19.5, 19);
+    bow.cubicTo(20.5, 10.5, 14, 7.5, 8, 10);
+    p.drawPath(bow);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Blue);
+    p.drawPolygon(QPolygonF({QPointF(3, 11.5), QPointF(9.5, 5), QPointF(10.8, 14.2)}));
+}
+
+void redo(QPainter &p)
+{
+    // The undo picture mirrored: the bow turns on to the right.
+    p.translate(Grid, 0);
+    p.scale(-1, 1);
+    undo(p);
+}
+
 DrawnIcon::Painting painting(ButtonIcons::Picture picture)
 {
     using P = ButtonIcons::Picture;
@@ -257,6 +279,8 @@ DrawnIcon::Painting painting(ButtonIcons::Picture picture)
     case P::Compare: return compare;
     case P::Refresh: return refresh;
     case P::Cancel: return cancel;
+    case P::Undo: return undo;
+    case P::Redo: return redo;
     }
     return info;
 }

@@ -22,6 +22,8 @@ enum class Picture {
     Compare,       // what differs between two configurations
     Refresh,       // read a list again
     Cancel,        // stop and go back
+    Undo,          // take the last change back
+    Redo,          // do the change taken back again
 };
 
 QIcon icon(Picture picture);

@@ -3,6 +3,7 @@
 #include "TFAutoMap.h"
 #include "TFDefineModbusRegs.h"
 #include "TFMapOverview.h"
+#include "UndoControls.h"
 #include "documents/AutoMap.h"
 #include "documents/MapCsv.h"
 
@@ -141,7 +142,7 @@ QString RegisterMapTools::pageRanges(const QVector<AutoMapResult::Block> &blocks
 void RegisterMapTools::autoMapped(const AutoMapResult &result)
 {
     refreshRegisters();
-    m_dialog.m_bulkChanged = true;
+    m_dialog.m_undo->refresh();
     m_dialog.showStatus(Plural::pick(m_dialog.m_ctx.catalog, result.added, 1717, 1498)
                             .arg(QString::number(result.added), pageRanges(result.blocks)));
     if (!result.blocks.isEmpty())
@@ -178,7 +179,9 @@ void RegisterMapTools::autoMapSlave()
     m_autoMapDialog->setForSlave(slave, m_dialog.Lista_DNET_Slave.slave(slave).ID, page);
     if (m_autoMapDialog->exec() != QDialog::Accepted)
         return;
+    const ModbusMap before = m_dialog.Lista_DNET_Slave;
     const AutoMapResult result = AutoMap::mapSlave(m_dialog.Lista_DNET_Slave, slave, page, autoMapOptions());
+    m_dialog.m_edits.record(MapEdits::AutoMapStep, before);
     if (report(result, m_dialog.messages(), m_dialog.m_ctx))
         autoMapped(result);
 }
@@ -200,8 +203,10 @@ void RegisterMapTools::autoMapAll()
     m_autoMapDialog->setForAllSlaves(true);
     if (m_autoMapDialog->exec() != QDialog::Accepted)
         return;
+    const ModbusMap before = m_dialog.Lista_DNET_Slave;
     const AutoMapResult result =
         AutoMap::mapAll(m_dialog.Lista_DNET_Slave, m_autoMapDialog->pages(), autoMapOptions());
+    m_dialog.m_edits.record(MapEdits::AutoMapStep, before);
     if (report(result, m_dialog.messages(), m_dialog.m_ctx))
         autoMapped(result);
 }
@@ -269,25 +274,12 @@ void RegisterMapTools::importCsv()
     if (before > 0 &&
         !m_dialog.messages().question(ctx.text(1358).arg(QString::number(before), QString::number(result.registers))))
         return;
-    // Which slave changed first, and which indexes the imported registers use, page by page.
-    const ModbusMap &old = m_dialog.Lista_DNET_Slave;
+    // Which indexes the imported registers use, page by page.
     const ModbusMap &imported = result.map;
-    int changedPage = 0;
-    int changedSlave = -1;
     QVector<AutoMapResult::Block> spans;
     for (const int page : {ModbusMap::Read, ModbusMap::Write}) {
         for (int s = 0; s < imported.slaveCount(); ++s) {
-            const QVector<TMod_Reg> &now = imported.registers(s, page);
-            const QVector<TMod_Reg> was = old.hasSlave(s) ? old.registers(s, page) : QVector<TMod_Reg>();
-            const bool same = now.size() == was.size() &&
-                              std::equal(now.begin(), now.end(), was.begin(), [](const TMod_Reg &x, const TMod_Reg &y) {
-                                  return x.Ind_Mod == y.Ind_Mod && x.HiPart == y.HiPart && x.LoPart == y.LoPart;
-                              });
-            if (!same && changedSlave < 0) {
-                changedPage = page;
-                changedSlave = s;
-            }
-            for (const TMod_Reg &reg : now) {
+            for (const TMod_Reg &reg : imported.registers(s, page)) {
                 const int index = ParseIntOrDefault(reg.Ind_Mod, -1);
                 if (index >= 0)
                     spans.append({s, page, 1, index, index});
@@ -295,14 +287,20 @@ void RegisterMapTools::importCsv()
         }
     }
     const QString ranges = pageRanges(spans);
+    const ModbusMap old = m_dialog.Lista_DNET_Slave;
     m_dialog.Lista_DNET_Slave = result.map;
+    const MapEdits::Place changed = m_dialog.m_edits.record(MapEdits::CsvImportStep, old);
     refreshRegisters();
-    m_dialog.m_bulkChanged = true;
+    m_dialog.m_undo->refresh();
     QString summary =
         Plural::pick(ctx.catalog, result.registers, 1718, 1500).arg(QString::number(result.registers), ranges);
+    // The status line has room for two lines: the mnemonic's whole story is in its hint.
     if (result.hasMnemonic)
-        summary += QStringLiteral(". ") + m_dialog.text(1674);
-    m_dialog.showStatus(summary);
-    if (changedSlave >= 0)
-        showChanged(changedPage, changedSlave);
+        summary += QStringLiteral(". ") + m_dialog.text(2086);
+    m_dialog.showStatus(summary, result.hasMnemonic ? m_dialog.text(1674) : QString());
+    // The first register that changed, shown in the editor too: the editor never describes a register
+    // the list no longer marks.
+    m_dialog.showPlace(changed);
+    if (changed.page == 0)
+        m_dialog.Aggiorna_Green_Fields();
 }

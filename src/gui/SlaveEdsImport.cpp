@@ -1,5 +1,7 @@
 #include "SlaveEdsImport.h"
 
+#include "app/SlaveListEdits.h"
+
 #include "ErrorReport.h"
 #include "GridWidget.h"
 #include "TFImportEds.h"
@@ -123,9 +125,17 @@ void SlaveEdsImport::importEds()
     if (window.exec() != QDialog::Accepted)
         return;
     m_imported = true;
-    cells.setCell(row, 2, QString::number(window.inputBytes()));
-    cells.setCell(row, 3, QString::number(window.outputBytes()));
-    if (trimControl(cells.cell(row, 4)).isEmpty())
-        cells.setCell(row, 4, result.device->productName);
-    cells.setCurrentCell(row, 2);
+    const auto write = [&] {
+        cells.setCell(row, 2, QString::number(window.inputBytes()));
+        cells.setCell(row, 3, QString::number(window.outputBytes()));
+        if (trimControl(cells.cell(row, 4)).isEmpty())
+            cells.setCell(row, 4, result.device->productName);
+    };
+    if (m_edits)
+        m_edits->act(SlaveListEdits::EdsImportStep, write);
+    else
+        write();
+    // The node address is the user's to type: the cursor waits there while the row has none.
+    cells.setCurrentCell(row, trimControl(cells.cell(row, 1)).isEmpty() ? 1 : 2);
+    Q_EMIT edited();
 }

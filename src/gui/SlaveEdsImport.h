@@ -11,6 +11,7 @@ class QAction;
 class QDialog;
 class QMenu;
 class QPushButton;
+class SlaveListEdits;
 
 // "Import EDS..." of the slave list: a button and an entry of the rows' context menu that read a slave's
 // EDS file, show it in TFImportEds and, on its OK, fill the current row's N Byte IN and N Byte OUT
@@ -30,6 +31,12 @@ public:
     bool hasImported() const { return m_imported; }
     // Imports into the table's current row.
     void importEds();
+    // The table's history: an import becomes one step of it.
+    void setEdits(SlaveListEdits *edits) { m_edits = edits; }
+
+Q_SIGNALS:
+    // An import changed the table.
+    void edited();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -47,5 +54,6 @@ private:
     QMenu *m_menu = nullptr;
     QAction *m_import = nullptr;
     bool m_imported = false;
+    SlaveListEdits *m_edits = nullptr;
     QString m_folder; // where the last file came from, for the next file dialog of the run
 };

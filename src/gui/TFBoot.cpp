@@ -3,7 +3,9 @@
 #include "Accessibility.h"
 #include "ButtonIcons.h"
 #include "UserInputDiscarder.h"
+#include "base/AppError.h"
 #include "base/SplitIpAddress.h"
+#include "documents/ParGenDocument.h"
 #include "update/EchoTest.h"
 #include "update/UpdateJob.h"
 
@@ -24,7 +26,7 @@
 namespace {
 constexpr int ClientWidth = 449;
 constexpr int TitleHeight = 69;
-constexpr int AddressHeight = 49;
+constexpr int AddressHeight = 80;
 constexpr int SerialHeight = 51;
 constexpr int OptionsHeight = 72;
 constexpr int ButtonHeight = 40;
@@ -79,6 +81,9 @@ void TFBoot::FormCreate()
             point->setText(QStringLiteral("."));
         }
     }
+    L_Address_After = makeLabel(P_IP_Address, QStringLiteral("L_Address_After"), QRect(16, 46, 420, 30));
+    L_Address_After->setWordWrap(true);
+    L_Address_After->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     P_Serial = makePanel(this, QStringLiteral("P_Serial"), SerialHeight);
     L_COM_Port = makeLabel(P_Serial, QStringLiteral("L_COM_Port"), QRect(16, 4, 400, 16));
@@ -119,7 +124,9 @@ void TFBoot::Set_Lang()
     const bool ethernet = Form_Type == 1;
     setWindowTitle(text(ethernet ? 1002 : 1000));
     titleDescription()->setText(text(ethernet ? 1003 : 1001));
-    L_IP_Address->setText(text(1006));
+    // The field holds the address the device answers at now (the last update's); the settings' own
+    // address is the one it takes with the update: both are named, so that neither looks like a slip.
+    L_IP_Address->setText(text(2087));
     L_COM_Port->setText(text(1007));
     L_Update_Option->setText(text(1014));
     CB_Update_Options->clear();
@@ -175,6 +182,15 @@ void TFBoot::FormShow()
         setTabOrder(chain.at(i), chain.at(i + 1));
 
     if (ethernet) {
+        try {
+            const ParGenValues settings = ParGenDocument::load(m_ctx.paths.ParGenPath);
+            QStringList parts(settings.MTCPs_IP.begin(), settings.MTCPs_IP.end());
+            for (QString &part : parts)
+                part = part.trimmed();
+            L_Address_After->setText(text(2088).arg(parts.join(QLatin1Char('.'))));
+        } catch (const AppError &) {
+            L_Address_After->setText(text(2089));
+        }
         const QString last = m_ctx.settings.ipaddress;
         QString parts[4];
         if (!last.isEmpty() && SplitIpAddress(last, parts[0], parts[1], parts[2], parts[3])) {

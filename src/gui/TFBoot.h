@@ -58,6 +58,8 @@ private:
     QWidget *P_Options = nullptr;
     QWidget *P_Button = nullptr;
     QLabel *L_IP_Address = nullptr;
+    // The address the device has after the update: the one of the configuration's settings.
+    QLabel *L_Address_After = nullptr;
     QLineEdit *E_IP[4] = {};
     // A typed "." moves on through the four parts of the address.
     AddressFieldChain *m_addressChain = new AddressFieldChain(this);

@@ -4,6 +4,7 @@
 #include "PassiveFocusList.h"
 #include "RegisterMapTools.h"
 #include "documents/MapOverview.h"
+#include "UndoControls.h"
 #include "documents/PastBytes.h"
 #include "documents/ValueProblems.h"
 #include "text/Plural.h"
@@ -96,21 +97,30 @@ TFDefineModbusRegs::TFDefineModbusRegs(AppContext &context, QWidget *parent)
 
     PC_Modbus = new QTabWidget(this);
     PC_Modbus->setObjectName(QStringLiteral("PC_Modbus"));
-    PC_Modbus->setGeometry(8, 72, 613, 412);
+    PC_Modbus->setGeometry(8, 72, 613, 398);
     buildPage(ModbusMap::Read);
     buildPage(ModbusMap::Write);
 
     Btn_OK = makeButton(this, QStringLiteral("Btn_OK"), QRect(385, 494, 110, 28));
     Btn_Cancel = makeButton(this, QStringLiteral("Btn_Cancel"), QRect(503, 494, 110, 28));
-    // What the last whole-map tool did, between the tools button and OK.
-    L_Status = makeLabel(this, QStringLiteral("L_Status"), QRect(146, 486, 232, 42));
+    // What the last whole-map tool did, between the tools button and OK: four short lines.
+    L_Status = makeLabel(this, QStringLiteral("L_Status"), QRect(146, 472, 232, 56));
     L_Status->setWordWrap(true);
     QFont statusFont = L_Status->font();
     statusFont.setPixelSize(11);
     L_Status->setFont(statusFont);
     onClick(Btn_OK, [this] { Btn_OKClick(); });
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    new RegisterMapTools(*this);
+    auto *tools = new RegisterMapTools(*this);
+    UndoControls::Editor editor;
+    editor.canUndo = [this] { return m_edits.canUndo(); };
+    editor.canRedo = [this] { return m_edits.canRedo(); };
+    editor.undoName = [this] { return m_edits.undoName(); };
+    editor.redoName = [this] { return m_edits.redoName(); };
+    editor.undo = [this] { undoStep(false); };
+    editor.redo = [this] { undoStep(true); };
+    m_undo = new UndoControls(*this, m_ctx, editor);
+    m_undo->addTo(tools->menu());
 
     Set_Lang();
 }
@@ -130,7 +140,7 @@ void TFDefineModbusRegs::buildPage(int p)
     pg.slaveCaption[1] = makeLabel(pg.tab, name(QStringLiteral("L_Slave_List_2_")), QRect(6, 22, 166, 16));
     pg.slaves = new QListWidget(pg.tab);
     pg.slaves->setObjectName(QStringLiteral("LB_DeviceNet_Slave_%1_Frames").arg(suffix));
-    pg.slaves->setGeometry(6, 42, 160, 330);
+    pg.slaves->setGeometry(6, 42, 160, 316);
     pg.slaves->setItemDelegate(new TabStopDelegate(dialogUnitsToPixels(pg.slaves, 42), pg.slaves));
     pg.slaves->setUniformItemSizes(true);
 
@@ -139,7 +149,7 @@ void TFDefineModbusRegs::buildPage(int p)
     pg.regCaption[1] = makeLabel(pg.tab, name(QStringLiteral("L_Reg_List_2_")), QRect(174, 22, 200, 16));
     pg.regs = new PassiveFocusList(pg.tab);
     pg.regs->setObjectName(QStringLiteral("LB_Modbus_%1_Regs").arg(suffix));
-    pg.regs->setGeometry(174, 42, 200, 330);
+    pg.regs->setGeometry(174, 42, 200, 316);
     pg.regs->setUniformItemSizes(true);
     setBaseColour(pg.regs, RegisterListColour);
 
@@ -234,6 +244,8 @@ QString TFDefineModbusRegs::marksHint(const QVector<int> &problems) const
 void TFDefineModbusRegs::Set_Lang()
 {
     updateTitle();
+    if (m_undo)
+        m_undo->refresh();
     titleDescription()->setText(text(601));
     Btn_OK->setText(text(602));
     Btn_Cancel->setText(text(603));
@@ -275,18 +287,18 @@ void TFDefineModbusRegs::Set_Lang()
     }
 }
 
-void TFDefineModbusRegs::showStatus(const QString &status)
+void TFDefineModbusRegs::showStatus(const QString &status, const QString &details)
 {
     L_Status->setText(status);
-    L_Status->setToolTip(status);
+    L_Status->setToolTip(details.isEmpty() ? status : status + QLatin1Char('\n') + details);
     // What assistive technology reads follows the line at once, not only at the next opening.
     Accessibility::update(L_Status, m_ctx.catalog);
 }
 
 void TFDefineModbusRegs::reject()
 {
-    // Work of a whole-map tool is not thrown away without a word; edits of single registers are, as ever.
-    if (m_bulkChanged && !messages().question(text(1502)))
+    // No change is thrown away without a word; back at the saved state (all undone) there is none.
+    if (!m_edits.isSaved() && !messages().question(text(448)))
         return;
     DialogBase::reject();
 }
@@ -319,7 +331,8 @@ void TFDefineModbusRegs::FormShow()
     const bool registersRead =
         slavesRead && ErrorReport::run(messages(), [this] { Lista_DNET_Slave.loadRegisters(m_ctx.paths.DefRegPath); });
     m_loadFailed = !registersRead;
-    m_bulkChanged = false;
+    m_edits.reset();
+    m_undo->refresh();
     // The register that shows the slaves' state is compared with the map's indexes as the compile compares it.
     m_stateRegister = ValueProblems::stateRegister(m_ctx.paths.ParGenPath);
     findValueProblems();
@@ -524,8 +537,9 @@ void TFDefineModbusRegs::Add_Mod_Reg(int p)
     if (slave < 0)
         return;
     if (const auto reg = editorRegister(p, slave, -1)) {
-        Lista_DNET_Slave.appendRegister(slave, p, *reg);
+        m_edits.create(slave, p, *reg);
         Aggiorna_Lista_ModReg();
+        m_undo->refresh();
     }
 }
 
@@ -536,8 +550,9 @@ void TFDefineModbusRegs::Modify_Mod_Reg(int p)
     if (slave < 0 || position < 0)
         return;
     if (const auto reg = editorRegister(p, slave, position)) {
-        Lista_DNET_Slave.replaceRegister(slave, p, position, *reg);
+        m_edits.modify(slave, p, position, *reg);
         Aggiorna_Lista_ModReg();
+        m_undo->refresh();
     }
 }
 
@@ -547,8 +562,36 @@ void TFDefineModbusRegs::Delete_Mod_Reg(int p)
     const int position = selectedRegister(p);
     if (slave < 0 || position < 0)
         return;
-    Lista_DNET_Slave.removeRegister(slave, p, position);
+    m_edits.remove(slave, p, position);
     Aggiorna_Lista_ModReg();
+    m_undo->refresh();
+}
+
+void TFDefineModbusRegs::undoStep(bool redo)
+{
+    const MapEdits::Place place = redo ? m_edits.redo() : m_edits.undo();
+    Aggiorna_Lista_ModReg();
+    showPlace(place);
+}
+
+void TFDefineModbusRegs::showPlace(const MapEdits::Place &place)
+{
+    if (place.page != ModbusMap::Read && place.page != ModbusMap::Write)
+        return;
+    PC_Modbus->setCurrentIndex(place.page - 1);
+    Page &pg = page(place.page);
+    if (pg.slaves->currentRow() != place.slave)
+        pg.slaves->setCurrentRow(place.slave); // refreshes the lists as a click does
+    pg.slaves->scrollToItem(pg.slaves->currentItem());
+    // The register at the place, or none when the step took the last ones away: the editor always
+    // describes the register the list marks.
+    pg.regs->setCurrentRow(selectedSlave(place.page) >= 0 &&
+                                   Lista_DNET_Slave.hasRegister(place.slave, place.page, place.position)
+                               ? place.position
+                               : -1);
+    if (pg.regs->currentItem())
+        pg.regs->scrollToItem(pg.regs->currentItem());
+    Aggiorna_Green_Fields();
 }
 
 void TFDefineModbusRegs::Copy_Mod_Reg(int p)
@@ -586,5 +629,6 @@ void TFDefineModbusRegs::Btn_OKClick()
         const ConfigurationLock lock(m_ctx.paths.ProjectFolder, ConfigurationLock::MapChange);
         Lista_DNET_Slave.saveRegisters(m_ctx.paths.DefRegPath);
     }
+    m_edits.setSaved();
     accept();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DialogBase.h"
+#include "documents/MapEdits.h"
 #include "documents/ModbusMap.h"
 #include "documents/ValueProblems.h"
 
@@ -12,6 +13,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTabWidget;
+class UndoControls;
 
 // Step "Define Modbus": which Modbus registers carry which bytes of each DeviceNet slave, for the
 // read page and the write page. Edits act on the in-memory map; only OK writes DefReg.xml.
@@ -26,12 +28,14 @@ public:
     void Set_Lang() override;
 
     const ModbusMap &map() const { return Lista_DNET_Slave; }
+    // The map's history in this opening of the window.
+    const MapEdits &edits() const { return m_edits; }
 
     void FormShow();
     // Opens only on a slave list that the DeviceNet Network step could have written; else says which
     // row breaks a limit and stays closed.
     int exec() override;
-    // Cancel, Escape and the close box: after auto-map or import changed the map, asks first.
+    // Cancel, Escape and the close box: with changes not saved, asks first (discard, or go on editing).
     void reject() override;
     void LB_DeviceNet_Slave_Click();
     void LB_Modbus_Regs_Click();
@@ -93,7 +97,11 @@ private:
     QString marksText(const QVector<int> &problems) const;
     QString marksHint(const QVector<int> &problems) const;
     // The status line below the pages says what the last whole-map tool did.
-    void showStatus(const QString &status);
+    void showStatus(const QString &status, const QString &details = QString());
+    // Undoes or redoes one step and shows where it acted.
+    void undoStep(bool redo);
+    // The page, the slave and the register of a place of the map, the register shown in the editor.
+    void showPlace(const MapEdits::Place &place);
     Page &page(int p) { return m_pages[p - 1]; }
     int selectedSlave(int p) const;
     int selectedRegister(int p) const;
@@ -104,11 +112,11 @@ private:
     QString registerLine(const TMod_Reg &reg, const QStringList &partNames) const;
 
     ModbusMap Lista_DNET_Slave;
+    MapEdits m_edits{Lista_DNET_Slave};
+    UndoControls *m_undo = nullptr;
     Page m_pages[2];
     // A document of this showing could not be read: OK must not replace DefReg.xml with what little was loaded.
     bool m_loadFailed = false;
-    // Auto-map or import changed the map since this showing began.
-    bool m_bulkChanged = false;
     QLabel *L_Status = nullptr;
     // The slave-state register's index as the saved settings give it (-1 when they cannot be read).
     qint64 m_stateRegister = 0;

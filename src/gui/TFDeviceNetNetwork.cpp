@@ -3,6 +3,7 @@
 #include "Accessibility.h"
 #include "GridWidget.h"
 #include "SlaveEdsImport.h"
+#include "UndoControls.h"
 #include "base/AppError.h"
 #include "base/ParseIntOrDefault.h"
 #include "documents/MapOverview.h"
@@ -64,7 +65,26 @@ void TFDeviceNetNetwork::FormCreate()
     onClick(Btn_InsRow, [this] { Btn_InsRowClick(); });
     onClick(Btn_CopyRow, [this] { Btn_CopyRowClick(); });
     onClick(Btn_PasteRow, [this] { Btn_PasteRowClick(); });
-    new SlaveEdsImport(m_ctx, *this, *sga);
+    m_edits = std::make_unique<SlaveListEdits>(sga->cells());
+    auto *edsImport = new SlaveEdsImport(m_ctx, *this, *sga);
+    edsImport->setEdits(m_edits.get());
+    UndoControls::Editor editor;
+    editor.commit = [this] { sga->commitOpenEditor(); };
+    editor.canUndo = [this] { return m_edits->canUndo(); };
+    editor.canRedo = [this] { return m_edits->canRedo(); };
+    editor.undoName = [this] { return m_edits->undoName(); };
+    editor.redoName = [this] { return m_edits->redoName(); };
+    editor.undo = [this] { undoStep(false); };
+    editor.redo = [this] { undoStep(true); };
+    // Left of Import EDS, which holds the title band's right end.
+    m_undo = new UndoControls(*this, m_ctx, editor, 16 + 130 + 8);
+    m_undo->addTo(edsImport->menu());
+    connect(edsImport, &SlaveEdsImport::edited, m_undo, &UndoControls::refresh);
+    // What is typed reaches the table when its cell editor closes: one step per cell.
+    connect(sga->model(), &QAbstractItemModel::dataChanged, this, [this] {
+        if (m_edits->record(SlaveListEdits::CellStep))
+            m_undo->refresh();
+    });
     resize(766, 337);
     setMinimumSize(400, 200);
     Set_Lang();
@@ -93,6 +113,8 @@ void TFDeviceNetNetwork::Set_Lang()
     sga->setHeader(3, text(511), Hint_DN_Net.at(2));
     sga->setHeader(4, text(513), Hint_DN_Net.at(3));
     sga->setAccessibleName(text(Accessibility::SlaveTableName));
+    if (m_undo)
+        m_undo->refresh();
 }
 
 void TFDeviceNetNetwork::resizeEvent(QResizeEvent *event)
@@ -111,8 +133,8 @@ void TFDeviceNetNetwork::resizeEvent(QResizeEvent *event)
 
 void TFDeviceNetNetwork::reject()
 {
-    const auto *edsImport = findChild<SlaveEdsImport *>();
-    if (edsImport && edsImport->hasImported() && !messages().question(text(1678)))
+    // No change is thrown away without a word; back at the saved state (all undone) there is none.
+    if (!m_edits->isSaved() && !messages().question(text(448)))
         return;
     DialogBase::reject();
 }
@@ -127,7 +149,6 @@ void TFDeviceNetNetwork::showEvent(QShowEvent *event)
 void TFDeviceNetNetwork::FormShow()
 {
     sga->clearData();
-    m_origin.fill(0, DnetNetDocument::EditorSlaveRows);
     m_loaded.clear();
     // An unreadable document leaves the table empty; the file on disk stays as it is.
     ErrorReport::run(messages(), [this] {
@@ -137,6 +158,8 @@ void TFDeviceNetNetwork::FormShow()
         if (loaded.notLoaded > 0)
             messages().warning(text(532));
     });
+    m_edits->loaded(int(m_loaded.size()));
+    m_undo->refresh();
     Do_Copy = false;
     sga->setCurrentCell(0, 1);
     if (sga->isEnabled() && sga->isVisible())
@@ -146,8 +169,6 @@ void TFDeviceNetNetwork::FormShow()
 void TFDeviceNetNetwork::fillTable(const QList<DnetSlaveRow> &slaves)
 {
     GridTable &cells = sga->cells();
-    for (int i = 0; i < m_origin.size(); ++i)
-        m_origin[i] = i < slaves.size() ? i + 1 : 0;
     for (int i = 0; i < slaves.size() && i + 1 < cells.rowCount(); ++i) {
         const DnetSlaveRow &s = slaves.at(i);
         cells.setCell(i + 1, 1, s.ID);
@@ -248,12 +269,13 @@ bool TFDeviceNetNetwork::saveWithRegisters(const QList<DnetSlaveRow> &slaves)
 {
     // Where each loaded slave is now; a slave beyond the saved list is gone.
     m_newPositions.clear();
-    for (int i = 0; i < m_origin.size(); ++i) {
-        if (m_origin.at(i) <= 0)
+    const QVector<int> &origin = m_edits->origin();
+    for (int i = 0; i < origin.size(); ++i) {
+        if (origin.at(i) <= 0)
             continue;
-        if (m_newPositions.size() < m_origin.at(i))
-            m_newPositions.resize(m_origin.at(i));
-        m_newPositions[m_origin.at(i) - 1] = i < slaves.size() ? i + 1 : 0;
+        if (m_newPositions.size() < origin.at(i))
+            m_newPositions.resize(origin.at(i));
+        m_newPositions[origin.at(i) - 1] = i < slaves.size() ? i + 1 : 0;
     }
     QVector<RegisterRenumber::SlaveBytes> bytes;
     for (const DnetSlaveRow &slave : slaves)
@@ -289,6 +311,7 @@ bool TFDeviceNetNetwork::saveWithRegisters(const QList<DnetSlaveRow> &slaves)
     }
     // A failed save throws: the general error report shows it and the dialog stays open.
     DnetNetDocument::save(slaves, m_ctx.paths.DnetNetPath);
+    m_edits->setSaved();
     if (!follow)
         return true;
     try {
@@ -311,9 +334,8 @@ void TFDeviceNetNetwork::Btn_DelRowClick()
         return;
     if (!messages().question(text(531) + QString::number(row)))
         return;
-    GridDeleteRow(row, sga->cells());
-    m_origin.removeAt(row - 1);
-    m_origin.append(0);
+    m_edits->deleteRow(row);
+    m_undo->refresh();
 }
 
 void TFDeviceNetNetwork::Btn_InsRowClick()
@@ -327,9 +349,8 @@ void TFDeviceNetNetwork::Btn_InsRowClick()
         messages().error(text(1251));
         return;
     }
-    GridInsertRow(row, sga->cells());
-    m_origin.insert(row - 1, 0);
-    m_origin.removeLast();
+    m_edits->insertRow(row);
+    m_undo->refresh();
 }
 
 void TFDeviceNetNetwork::Btn_CopyRowClick()
@@ -345,5 +366,15 @@ void TFDeviceNetNetwork::Btn_CopyRowClick()
 void TFDeviceNetNetwork::Btn_PasteRowClick()
 {
     sga->commitOpenEditor();
-    GridPasteRow(sga->cells(), sga->cells().currentRow(), Do_Copy, m_ctx.RowClipboard, messages(), m_ctx.catalog);
+    m_edits->act(SlaveListEdits::PasteRowStep, [this] {
+        GridPasteRow(sga->cells(), sga->cells().currentRow(), Do_Copy, m_ctx.RowClipboard, messages(), m_ctx.catalog);
+    });
+    m_undo->refresh();
+}
+
+void TFDeviceNetNetwork::undoStep(bool redo)
+{
+    const SlaveListEdits::Place place = redo ? m_edits->redo() : m_edits->undo();
+    if (place.row > 0)
+        sga->cells().setCurrentCell(place.row, place.col);
 }

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "DialogBase.h"
+#include "app/SlaveListEdits.h"
 #include "documents/DnetNetDocument.h"
 #include "documents/RegisterRenumber.h"
 
+#include <memory>
+
 class GridWidget;
 class QPushButton;
+class UndoControls;
 
 // The DeviceNet slave list of the active configuration (DNET_Net.xml), edited in a table of 63
 // rows: node address, input bytes, output bytes and a description per slave.
@@ -23,11 +27,13 @@ public:
     bool Do_Copy = false;
     // Header hints of columns 1 to 4.
     QStringList Hint_DN_Net;
+    // The table's history in this opening of the window.
+    const SlaveListEdits &edits() const { return *m_edits; }
 
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    // Cancel, Escape and the close box: EDS imports are not thrown away without a word.
+    // Cancel, Escape and the close box: with changes not saved, asks first (discard, or go on editing).
     void reject() override;
 
 private:
@@ -40,6 +46,7 @@ private:
     void Btn_CopyRowClick();
     void Btn_PasteRowClick();
     void fillTable(const QList<DnetSlaveRow> &slaves);
+    void undoStep(bool redo);
     // Saves the slave list and, when the user wants it, renumbers DefReg.xml so that each register
     // stays with its slave, dropping the registers of deleted slaves and those carrying bytes beyond
     // their slave's new count. False when the user called it off or the register map was not saved.
@@ -55,10 +62,11 @@ private:
     QPushButton *Btn_InsRow = nullptr;
     QPushButton *Btn_CopyRow = nullptr;
     QPushButton *Btn_PasteRow = nullptr;
-    // For each table row, the position (from 1) in DNET_Net.xml of the slave loaded into it, or 0:
-    // Delete Row and Insert Row move these along with the rows, so that on OK it is known where each
-    // loaded slave went. Editing or pasting into a row keeps its entry.
-    QVector<int> m_origin;
+    // The history; it also knows, for each table row, the position (from 1) in DNET_Net.xml of the slave
+    // loaded into it, or 0: Delete Row and Insert Row move these along with the rows, so that on OK it
+    // is known where each loaded slave went. Editing or pasting into a row keeps its entry.
+    std::unique_ptr<SlaveListEdits> m_edits;
+    UndoControls *m_undo = nullptr;
     // The slaves as loaded, and where each went (from 1, 0 deleted) at the last OK.
     QList<DnetSlaveRow> m_loaded;
     QVector<int> m_newPositions;

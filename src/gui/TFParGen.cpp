@@ -1,6 +1,7 @@
 #include "TFParGen.h"
 
 #include "Accessibility.h"
+#include "UndoControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,6 +45,9 @@ QLineEdit *TFParGen::makeField(QWidget *parent, const QString &name, const QRect
     field->setObjectName(name);
     field->setGeometry(geometry);
     connect(field, &QLineEdit::textChanged, this, [this] { Is_Change = true; });
+    // Typing is one step once the field is left; until then Undo takes it back as well.
+    connect(field, &QLineEdit::textEdited, this, [this] { m_undo->refresh(); });
+    connect(field, &QLineEdit::editingFinished, this, [this] { recordFields(); });
     return field;
 }
 
@@ -97,6 +101,7 @@ void TFParGen::FormCreate()
     CB_Baud_DNET_Master->setGeometry(170, 54, 80, 22);
     CB_Baud_DNET_Master->addItems({QStringLiteral("125K"), QStringLiteral("250K"), QStringLiteral("500K")});
     connect(CB_Baud_DNET_Master, &QComboBox::currentIndexChanged, this, [this] { Is_Change = true; });
+    connect(CB_Baud_DNET_Master, &QComboBox::activated, this, [this] { recordFields(); });
     L_DNET_Master_Interscan_Delay =
         makeLabel(dnet, QStringLiteral("L_DNET_Master_Interscan_Delay"), QRect(16, 91, 150, 17));
     E_DNET_Master_Interscan_Delay =
@@ -117,7 +122,10 @@ void TFParGen::FormCreate()
     CB_ModTCPs_EN_GAT = new QCheckBox(modbus);
     CB_ModTCPs_EN_GAT->setObjectName(QStringLiteral("CB_ModTCPs_EN_GAT"));
     CB_ModTCPs_EN_GAT->setGeometry(16, 106, 200, 19);
-    connect(CB_ModTCPs_EN_GAT, &QCheckBox::clicked, this, [this] { Is_Change = true; });
+    connect(CB_ModTCPs_EN_GAT, &QCheckBox::clicked, this, [this] {
+        Is_Change = true;
+        recordFields();
+    });
     makeAddressRow(modbus, "E_GAT", 126, E_GAT);
     L_PORT = makeLabel(modbus, QStringLiteral("L_PORT"), QRect(16, 160, 150, 17));
     E_PORT = makeField(modbus, QStringLiteral("E_PORT"), QRect(200, 158, 70, 21));
@@ -130,6 +138,16 @@ void TFParGen::FormCreate()
     Btn_Cancel = makeButton(this, QStringLiteral("Btn_Cancel"), QRect(162, 472, 110, 28));
     onClick(Btn_OK, [this] { Btn_OKClick(); });
     onClick(Btn_Cancel, [this] { Btn_CancelClick(); });
+
+    UndoControls::Editor editor;
+    editor.commit = [this] { recordFields(); };
+    editor.canUndo = [this] { return m_edits.canUndo() || m_edits.pending(fieldValues()); };
+    editor.canRedo = [this] { return m_edits.canRedo() && !m_edits.pending(fieldValues()); };
+    editor.undoName = [this] { return m_edits.pending(fieldValues()) ? ParGenEdits::ValueStep : m_edits.undoName(); };
+    editor.redoName = [this] { return m_edits.redoName(); };
+    editor.undo = [this] { undoStep(false); };
+    editor.redo = [this] { undoStep(true); };
+    m_undo = new UndoControls(*this, m_ctx, editor);
 
     // Names read by assistive technology: the labels beside the fields, the group of each fold button.
     L_ID_DNET_Master->setBuddy(E_ID_DNET_Master);
@@ -153,6 +171,8 @@ void TFParGen::FormCreate()
 void TFParGen::Set_Lang()
 {
     setWindowTitle(text(400));
+    if (m_undo)
+        m_undo->refresh();
     titleDescription()->setText(text(401));
     Btn_OK->setText(text(402));
     Btn_OK->setToolTip(text(486));
@@ -254,7 +274,9 @@ void TFParGen::FormShow()
         const ParGenValues values = ParGenDocument::load(m_ctx.paths.ParGenPath);
         fillFields(values);
         Is_Change = false;
+        m_edits.loaded(fieldValues());
     });
+    m_undo->refresh();
 }
 
 void TFParGen::FormActivate()
@@ -315,12 +337,32 @@ void TFParGen::Btn_OKClick()
         return;
     // A failed save throws: the general error report shows it and the dialog stays open.
     ParGenDocument::save(fieldValues(), m_ctx.paths.ParGenPath);
+    recordFields();
+    m_edits.setSaved();
     accept();
 }
 
 void TFParGen::Btn_CancelClick()
 {
-    if (Is_Change && !messages().question(text(448)))
-        return;
     reject();
+}
+
+void TFParGen::reject()
+{
+    recordFields();
+    // No change is thrown away without a word; back at the saved state (all undone) there is none.
+    if (!m_edits.isSaved() && !messages().question(text(448)))
+        return;
+    DialogBase::reject();
+}
+
+void TFParGen::recordFields()
+{
+    if (m_edits.record(fieldValues()))
+        m_undo->refresh();
+}
+
+void TFParGen::undoStep(bool redo)
+{
+    fillFields(redo ? m_edits.redo() : m_edits.undo());
 }

@@ -3,6 +3,7 @@
 #include "AddressFieldChain.h"
 #include "DialogBase.h"
 #include "documents/ParGenDocument.h"
+#include "documents/ParGenEdits.h"
 
 #include <array>
 
@@ -13,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class UndoControls;
 
 // Communication settings of the active configuration (ParGen.xml): the DeviceNet master and the
 // Modbus TCP slave groups, each of which folds to a strip.
@@ -32,8 +34,13 @@ public:
     bool GB_DeviceNet_Master_Visible = true;
     bool GB_Modbus_TCP_Slave_Visible = true;
 
+    // The settings' history in this opening of the window.
+    const ParGenEdits &edits() const { return m_edits; }
+
 protected:
     void showEvent(QShowEvent *event) override;
+    // Cancel, Escape and the close box: with changes not saved, asks first (discard, or go on editing).
+    void reject() override;
 
 private:
     struct Group
@@ -57,6 +64,9 @@ private:
     void Move_GroupBoxs();
     void RePosition_Objects_917();
     void fillFields(const ParGenValues &values);
+    // The values shown become a step when they differ from the last one's.
+    void recordFields();
+    void undoStep(bool redo);
 
     QLineEdit *makeField(QWidget *parent, const QString &name, const QRect &geometry);
     void makeAddressRow(QWidget *parent, const char *prefix, int top, std::array<QLineEdit *, 4> &fields);
@@ -91,4 +101,6 @@ private:
     // A stored bit-rate position outside the list: the list then shows none, and the stored value
     // is written back unless the user picks one.
     int m_storedBaud = 2;
+    ParGenEdits m_edits;
+    UndoControls *m_undo = nullptr;
 };

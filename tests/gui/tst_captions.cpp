@@ -112,7 +112,7 @@ CaptionTable defineModbusCaptions()
 CaptionTable bootCaptions()
 {
     // Over Ethernet, the mode the dialog starts in.
-    return {{"", 1002},           {"L_SW_Desc", 1003},       {"L_IP_Address", 1006},
+    return {{"", 1002},           {"L_SW_Desc", 1003},       {"L_IP_Address", 2087},
             {"L_COM_Port", 1007}, {"L_Update_Option", 1014}, {"CB_Update_Option_Read_Back", 1018},
             {"Btn_Cancel", 1019}, {"Btn_Update", 1020}};
 }

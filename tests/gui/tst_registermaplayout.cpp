@@ -86,20 +86,23 @@ void TestRegisterMapLayout::controlsStayInPlace()
     const QStringList window = {
         QStringLiteral("P_Title 0,0 629x69 "),
         QStringLiteral("L_SW_Desc 16,42 605x20 Define Modbus Registers for each DeviceNet Slave"),
-        QStringLiteral("PC_Modbus 8,72 613x412 "),
+        QStringLiteral("PC_Modbus 8,72 613x398 "),
         QStringLiteral("Btn_OK 385,494 110x28 OK"),
         QStringLiteral("Btn_Cancel 503,494 110x28 Cancel"),
         // What the last whole-map tool did; empty on opening.
-        QStringLiteral("L_Status 146,486 232x42 "),
+        QStringLiteral("L_Status 146,472 232x56 "),
+        // Undo and redo at the title band's right end, named after the step when there is one.
+        QStringLiteral("Btn_Undo 557,8 26x26 Nothing to undo"),
+        QStringLiteral("Btn_Redo 587,8 26x26 Nothing to redo"),
     };
     const QStringList readPage = {
         QStringLiteral("TS_Read Modbus Registers in Read"),
         QStringLiteral("L_Slave_List_1_Read 6,6 166x16 List of DeviceNet Slave"),
         QStringLiteral("L_Slave_List_2_Read 6,22 166x16 ID               N Byte OUT"),
-        QStringLiteral("LB_DeviceNet_Slave_Read_Frames 6,42 160x330 "),
+        QStringLiteral("LB_DeviceNet_Slave_Read_Frames 6,42 160x316 "),
         QStringLiteral("L_Reg_List_1_Read 174,6 200x16 List of Modbus Registers"),
         QStringLiteral("L_Reg_List_2_Read 174,22 200x16 Relative to the Slave Selected"),
-        QStringLiteral("LB_Modbus_Read_Regs 174,42 200x330 "),
+        QStringLiteral("LB_Modbus_Read_Regs 174,42 200x316 "),
         QStringLiteral("L_Editor_1_Read 382,6 220x16 Create/Modify a Modbus Register"),
         QStringLiteral("L_Editor_2_Read 382,22 220x16 Index of Modbus Register"),
         QStringLiteral("E_Index_Modbus_Read 382,42 120x22 "),

@@ -135,6 +135,8 @@ private Q_SLOTS:
     void exportAndImport();
     void bulkChangesAreShownAndKept_data();
     void bulkChangesAreShownAndKept();
+    void importShowsTheRegisterItChanged_data();
+    void importShowsTheRegisterItChanged();
     void importRefusalChangesNothing_data();
     void importRefusalChangesNothing();
     void exportFailureIsReported();
@@ -153,8 +155,8 @@ void TestRegisterMapTools::menuOnListsAndButton()
         if (!a->isSeparator())
             captions.append(a->text());
     }
-    QCOMPARE(captions, QStringList({"Auto-map this Slave...", "Auto-map all Slaves...", "Overview of the Map...",
-                                    "Export CSV...", "Import CSV..."}));
+    QCOMPARE(captions, QStringList({"Nothing to undo", "Nothing to redo", "Auto-map this Slave...", "Auto-map all Slaves...",
+                                    "Overview of the Map...", "Export CSV...", "Import CSV..."}));
     // "This slave" is the current one of the page shown: none in the offscreen tests, the first one where the
     // platform gives the list the focus when the window opens (Windows).
     QCOMPARE(f.action("A_AutoMap_Slave")->isEnabled(), f.slaves(1)->currentRow() >= 0);
@@ -767,25 +769,30 @@ void TestRegisterMapTools::bulkChangesAreShownAndKept_data()
 {
     QTest::addColumn<QString>("tool");
     QTest::addColumn<QString>("status"); // the dialog's status line afterwards
+    QTest::addColumn<QString>("hint");   // its hint, read as its description: the status and more
     QTest::addColumn<int>("page");       // the page shown, with the first slave that changed selected
     QTest::addColumn<int>("slave");
-    QTest::newRow("auto-map all") << "all"
-                                  << "Auto-map added 6 registers: Read page 0 to 2; Write page 3 to 5" << 1 << 0;
-    QTest::newRow("auto-map the write page") << "write"
-                                             << "Auto-map added 3 registers: Write page 100 to 111" << 2 << 0;
-    QTest::newRow("import") << "import"
-                            << "Imported 3 registers: Read page 10 to 10; Write page 7 to 9. The Mnemonic column is not "
-                               "imported: a slave's mnemonic belongs to the slave list."
+    const QString autoMapped = QStringLiteral("Auto-map added 6 registers: Read page 0 to 2; Write page 3 to 5");
+    QTest::newRow("auto-map all") << "all" << autoMapped << autoMapped << 1 << 0;
+    const QString writePage = QStringLiteral("Auto-map added 3 registers: Write page 100 to 111");
+    QTest::newRow("auto-map the write page") << "write" << writePage << writePage << 2 << 0;
+    const QString imported =
+        QStringLiteral("Imported 3 registers: Read page 10 to 10; Write page 7 to 9. Mnemonic column not imported "
+                       "(see the hint)");
+    QTest::newRow("import") << "import" << imported
+                            << imported + "\nThe Mnemonic column is not imported: a slave's mnemonic belongs to the "
+                                          "slave list."
                             << 2 << 1;
-    // One register deleted by hand: Cancel throws it away without a question, as ever.
+    // One register deleted by hand: no status line, but Cancel asks as after any change.
     QTest::newRow("delete one register") << "delete"
-                                         << "" << 1 << 0;
+                                         << "" << "" << 1 << 0;
 }
 
 void TestRegisterMapTools::bulkChangesAreShownAndKept()
 {
     QFETCH(QString, tool);
     QFETCH(QString, status);
+    QFETCH(QString, hint);
     QFETCH(int, page);
     QFETCH(int, slave);
     Fixture f;
@@ -811,20 +818,13 @@ void TestRegisterMapTools::bulkChangesAreShownAndKept()
         return QStringList{line->text(QAccessible::Name), line->text(QAccessible::Description)};
     };
     QCOMPARE(f.find<QLabel>("L_Status")->text(), status);
-    QCOMPARE(readStatus(), QStringList({status, status}));
+    QCOMPARE(readStatus(), QStringList({status, hint}));
     QCOMPARE(f.find<QTabWidget>("PC_Modbus")->currentIndex(), page - 1);
     QCOMPARE(f.slaves(page)->currentRow(), slave);
     QCOMPARE(f.regs(page)->count() > 0, !status.isEmpty()); // its registers in view
     f.ws.messages.clear();
 
-    const QString question = QStringLiteral(
-        "Auto-map or import changed the register map since it was opened. Close without saving these changes?");
-    if (status.isEmpty()) {
-        f.find<QPushButton>("Btn_Cancel")->click();
-        QCOMPARE(f.ws.messages.texts(), QStringList());
-        QVERIFY(!f.dlg->isVisible());
-        return;
-    }
+    const QString question = QStringLiteral("Do you want to exit without saving changes?");
     // Cancel and Escape ask; No keeps the dialog and the work, Yes closes without saving.
     const int registers = f.dlg->map().registerCount();
     f.ws.messages.setNextAnswer(false);
@@ -851,6 +851,50 @@ void TestRegisterMapTools::bulkChangesAreShownAndKept()
     f.ws.messages.clear();
     f.find<QPushButton>("Btn_Cancel")->click();
     QCOMPARE(f.ws.messages.count(), 0);
+}
+
+void TestRegisterMapTools::importShowsTheRegisterItChanged_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << QString();
+    QTest::newRow("Deutsch") << QStringLiteral("Deutsch.lng");
+}
+
+// After an import the editor describes the register the list marks (never the one selected before),
+// so that Modify acts on what the user sees; the status line fits the room it has.
+void TestRegisterMapTools::importShowsTheRegisterItChanged()
+{
+    QFETCH(QString, language);
+    Fixture f;
+    if (!language.isEmpty())
+        f.ws.context.catalog.LoadLanguageFile(QStringLiteral(SW_SOURCE_DIR "/lang/") + language);
+    f.dlg->hide();
+    f.dlg->show();
+    f.slaves(1)->setCurrentRow(0);
+    f.regs(1)->setCurrentRow(0);
+    auto *index = f.find<QLineEdit>("E_Index_Modbus_Read");
+    QCOMPARE(index->text(), QStringLiteral("10"));
+
+    const QString path = f.ws.path(QStringLiteral("tags.csv"));
+    TestWorkspace::writeFile(path, "Address (0-based),Page,Slave,ID,Mnemonic,High byte,Low byte\n"
+                                   "36,read,1,5,pump,1,\n60001,read,1,5,pump,2,\n"
+                                   "60002,write,2,7,,3,\n12345,write,2,7,,1,2\n");
+    f.tools->chooseFile = [path](bool) { return path; };
+    f.action("A_Import_CSV")->trigger(); // the question answered Yes
+    QCOMPARE(f.find<QTabWidget>("PC_Modbus")->currentIndex(), 0);
+    QCOMPARE(f.regs(1)->currentRow(), 0);
+    QCOMPARE(index->text(), QStringLiteral("36"));
+    index->setText(QStringLiteral("37"));
+    f.find<QPushButton>("Btn_Modify_Read")->click();
+    QCOMPARE(f.dlg->map().registers(0, ModbusMap::Read).at(0).Ind_Mod, QStringLiteral("37"));
+
+    auto *status = f.find<QLabel>("L_Status");
+    QVERIFY(!status->text().isEmpty());
+    QVERIFY2(status->heightForWidth(status->width()) <= status->height(),
+             qPrintable(QStringLiteral("%1 px for %2 px: %3")
+                            .arg(status->heightForWidth(status->width()))
+                            .arg(status->height())
+                            .arg(status->text())));
 }
 
 void TestRegisterMapTools::importRefusalChangesNothing_data()

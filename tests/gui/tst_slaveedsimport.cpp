@@ -96,6 +96,8 @@ private Q_SLOTS:
     void enterConfirms();
     void manyWarningsScroll();
     void cancelAsksAfterAnImport();
+    void cursorWaitsWhereTheUserTypes_data();
+    void cursorWaitsWhereTheUserTypes();
     void windowFitsEveryLanguage_data();
     void windowFitsEveryLanguage();
 };
@@ -278,6 +280,36 @@ void TestSlaveEdsImport::manyWarningsScroll()
     QCOMPARE(f.row(1), QStringList({"5", "10", "6", "left pump"}));
 }
 
+void TestSlaveEdsImport::cursorWaitsWhereTheUserTypes_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column"); // of the cursor after the import
+    QTest::newRow("row with a node address: N Byte IN") << 2 << 2;
+    QTest::newRow("empty row: the node address") << 5 << 1;
+}
+
+// After an import the cursor is where the user goes on: the node address while the row has none.
+// The import is one step, undone whole.
+void TestSlaveEdsImport::cursorWaitsWhereTheUserTypes()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    Fixture f;
+    f.selectRow(row);
+    const QStringList before = f.row(row);
+    answerImport("Btn_OK", [](QWidget *) {});
+    f.clickImport();
+    QCOMPARE(f.row(row).mid(1, 2), QStringList({"10", "6"}));
+    QCOMPARE(f.table()->cells().currentRow(), row);
+    QCOMPARE(f.table()->cells().currentCol(), column);
+
+    QAction *undo = f.dlg->findChild<QAction *>(QStringLiteral("A_Undo"));
+    QCOMPARE(undo->text(), QStringLiteral("Undo EDS import"));
+    undo->trigger();
+    QCOMPARE(f.row(row), before);
+    QVERIFY(!undo->isEnabled());
+}
+
 void TestSlaveEdsImport::cancelAsksAfterAnImport()
 {
     Fixture f;
@@ -296,8 +328,7 @@ void TestSlaveEdsImport::cancelAsksAfterAnImport()
     f.ws.messages.setNextAnswer(false);
     QTest::mouseClick(cancel, Qt::LeftButton);
     QCOMPARE(f.ws.messages.lastKind(), QStringLiteral("question"));
-    QCOMPARE(f.ws.messages.last(), QStringLiteral("EDS imports changed the slave list since it was opened. Close "
-                                                  "without saving these changes?"));
+    QCOMPARE(f.ws.messages.last(), QStringLiteral("Do you want to exit without saving changes?"));
     QVERIFY(f.dlg->isVisible());
     QCOMPARE(f.row(2), QStringList({"7", "10", "6", "Pump 10/6"}));
     // Escape asks as well; Yes throws the import away.

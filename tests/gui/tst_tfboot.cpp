@@ -128,7 +128,7 @@ void TestTFBoot::layoutByMode_data()
     QTest::addColumn<int>("title");
     QTest::addColumn<QStringList>("tabOrder");
     QTest::newRow("ethernet")
-        << 1 << QSize(449, 230) << "P_IP_Address"
+        << 1 << QSize(449, 261) << "P_IP_Address"
         << "P_Serial" << 1002
         << QStringList{"E_IP1",      "E_IP2",     "E_IP3", "E_IP4", "CB_Update_Options", "CB_Update_Option_Read_Back",
                        "Btn_Cancel", "Btn_Update"};

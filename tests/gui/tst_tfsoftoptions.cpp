@@ -58,6 +58,8 @@ private Q_SLOTS:
     void flagFallbacks();
     void emptyFolderOffersNothing();
     void answerNoChangesNothing();
+    void answerNoPutsTheChoiceBack_data();
+    void answerNoPutsTheChoiceBack();
     void languagesReadAsNamedChoices();
     void switchThenCancelKeepsStoredLanguage();
     void dependentControls_data();
@@ -222,6 +224,50 @@ void TestTFSoftOptions::answerNoChangesNothing()
 
 // A screen reader reads each language as a radio button with its name, the one in use checked, and
 // each flag as the picture of its language; a choice answered No leaves the mark where it was.
+void TestTFSoftOptions::answerNoPutsTheChoiceBack_data()
+{
+    QTest::addColumn<int>("how"); // 0 a click on the name, 1 on the flag, 2 Space, 3 Enter
+    QTest::newRow("click on the name") << 0;
+    QTest::newRow("click on the flag") << 1;
+    QTest::newRow("Space") << 2;
+    QTest::newRow("Enter") << 3;
+}
+
+// However the language was chosen, No leaves the one in use marked and shown as chosen; OK then
+// keeps it, and the next question names it as the current one.
+void TestTFSoftOptions::answerNoPutsTheChoiceBack()
+{
+    QFETCH(int, how);
+    Fixture f;
+    f.addLanguages({QStringLiteral("Deutsch"), QStringLiteral("English")});
+    f.ws.context.settings.language = QStringLiteral("English");
+    f.dialog.setChangeLanguage([] {});
+    f.dialog.show();
+    QApplication::setActiveWindow(&f.dialog);
+    const auto choose = [&f, how] {
+        if (how == 0)
+            QTest::mouseClick(f.label(1), Qt::LeftButton);
+        else if (how == 1)
+            QTest::mouseClick(f.picture(1), Qt::LeftButton);
+        else {
+            f.label(1)->setFocus();
+            QTest::keyClick(f.label(1), how == 2 ? Qt::Key_Space : Qt::Key_Return);
+        }
+    };
+    f.ws.messages.setNextAnswer(false);
+    choose();
+    QCOMPARE(f.ws.messages.last(), QStringLiteral("Do you want to change the Language from English to Deutsch?"));
+    QVERIFY(!f.label(1)->isChecked());
+    QVERIFY(f.label(2)->isChecked());
+    QVERIFY(f.child<QLabel>(QStringLiteral("L_Sel_Lang"))->text().endsWith(QStringLiteral("English")));
+
+    f.ws.messages.setNextAnswer(false);
+    choose();
+    QCOMPARE(f.ws.messages.last(), QStringLiteral("Do you want to change the Language from English to Deutsch?"));
+    QTest::mouseClick(f.child<QPushButton>(QStringLiteral("Btn_OK")), Qt::LeftButton);
+    QCOMPARE(f.ws.context.settings.language, QStringLiteral("English"));
+}
+
 void TestTFSoftOptions::languagesReadAsNamedChoices()
 {
     Fixture f;

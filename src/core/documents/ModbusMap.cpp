@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 const QString RootName = Schema::name(Schema::DefReg::Root);
@@ -116,6 +118,26 @@ void ModbusMap::removeRegister(int slavePosition, int page, int registerPosition
     QVector<TMod_Reg> &regs = list(slavePosition, page);
     countIndex(regs.at(registerPosition).Ind_Mod, -1);
     regs.removeAt(registerPosition);
+}
+
+void ModbusMap::spliceRegisters(int slavePosition, int page, int registerPosition, int removeCount,
+                                const QVector<TMod_Reg> &insert)
+{
+    QVector<TMod_Reg> &regs = list(slavePosition, page);
+    for (int i = registerPosition; i < registerPosition + removeCount; ++i)
+        countIndex(regs.at(i).Ind_Mod, -1);
+    for (const TMod_Reg &reg : insert)
+        countIndex(reg.Ind_Mod, +1);
+    if (removeCount == insert.size()) {
+        std::copy(insert.begin(), insert.end(), regs.begin() + registerPosition);
+        return;
+    }
+    QVector<TMod_Reg> spliced;
+    spliced.reserve(regs.size() - removeCount + insert.size());
+    spliced.append(regs.constBegin(), regs.constBegin() + registerPosition);
+    spliced.append(insert);
+    spliced.append(regs.constBegin() + registerPosition + removeCount, regs.constEnd());
+    regs = std::move(spliced);
 }
 
 bool ModbusMap::Check_Mod_Reg_in_Use(int ind_MR, int app_ind_J1939, int app_ind_MR, int read_write) const

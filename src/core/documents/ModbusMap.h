@@ -13,6 +13,9 @@ struct TMod_Reg
     QString Ind_Mod; // the register index exactly as typed
     int HiPart = 0;
     int LoPart = 0;
+
+    bool operator==(const TMod_Reg &o) const { return Ind_Mod == o.Ind_Mod && HiPart == o.HiPart && LoPart == o.LoPart; }
+    bool operator!=(const TMod_Reg &o) const { return !(*this == o); }
 };
 
 // One DeviceNet slave as listed in DNET_Net.xml, with its registers of both directions.
@@ -59,6 +62,9 @@ public:
     void appendRegister(int slavePosition, int page, const TMod_Reg &reg);
     void replaceRegister(int slavePosition, int page, int registerPosition, const TMod_Reg &reg);
     void removeRegister(int slavePosition, int page, int registerPosition);
+    // Replaces removeCount registers from registerPosition on by those given (undo and redo of any edit).
+    void spliceRegisters(int slavePosition, int page, int registerPosition, int removeCount,
+                         const QVector<TMod_Reg> &insert);
 
     // True when the index value ind_MR is used by any register of the map other than register
     // app_ind_MR of slave app_ind_J1939 on page read_write (pass -1, -1 to exclude none).

@@ -45,10 +45,7 @@ int compileCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         return Failed;
     }
 
-    WorkspacePaths paths;
-    paths.ProjectFolder = QDir::toNativeSeparators(QDir::cleanPath(folder.absoluteFilePath()));
-    paths.ProjectName = folder.fileName();
-    paths.Set_Files();
+    const WorkspacePaths paths(folder.absoluteFilePath());
     // A slave list the DeviceNet Network step could not have written is refused as the map commands refuse it.
     if (const SlaveListLimitFailure refused = checkSlaveListLimits(paths.DnetNetPath); !refused.ok()) {
         err << paths.DnetNetPath << ": " << refused.message(TextCatalog::english()) << "\n";

@@ -78,9 +78,7 @@ bool projectPaths(const QString &folder, WorkspacePaths &paths, QTextStream &err
         err << "Not a configuration folder: " << folder << "\n";
         return false;
     }
-    paths.ProjectFolder = QDir::toNativeSeparators(QDir::cleanPath(info.absoluteFilePath()));
-    paths.ProjectName = info.fileName();
-    paths.Set_Files();
+    paths = WorkspacePaths(folder);
     return true;
 }
 

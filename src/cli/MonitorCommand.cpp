@@ -197,10 +197,7 @@ int monitorCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         err << texts.text(1650).arg(rest.first()) << "\n";
         return Failed;
     }
-    WorkspacePaths paths;
-    paths.ProjectFolder = QDir::toNativeSeparators(QDir::cleanPath(info.absoluteFilePath()));
-    paths.ProjectName = info.fileName();
-    paths.Set_Files();
+    const WorkspacePaths paths(info.absoluteFilePath());
 
     MonitorSource source;
     try {

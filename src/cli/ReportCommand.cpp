@@ -118,7 +118,7 @@ int reportCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         err << "Not a configuration folder: " << UserText::isolated(options.project) << "\n";
         return Failed;
     }
-    const WorkspacePaths paths = ConfigurationReport::pathsOf(options.project);
+    const WorkspacePaths paths = WorkspacePaths(options.project);
 
     TextCatalog catalog = TextCatalog::english();
     if (!options.language.isEmpty() && options.language != QLatin1String("English")) {

@@ -1,6 +1,7 @@
 #include "AppWindows.h"
 
 #include "AppIcon.h"
+#include "SelectionLook.h"
 #include "TFFabricoreFirmWare.h"
 
 AppWindows::AppWindows(AppContext &context)
@@ -8,6 +9,7 @@ AppWindows::AppWindows(AppContext &context)
     , m_main(std::make_unique<TFFabricoreFirmWare>(context))
 {
     AppIcon::install();
+    SelectionLook::install();
 }
 
 AppWindows::~AppWindows() = default;

@@ -5,6 +5,7 @@
 #include "RegisterMapTools.h"
 #include "documents/MapOverview.h"
 #include "UndoControls.h"
+#include "SelectionLook.h"
 #include "documents/PastBytes.h"
 #include "documents/ValueProblems.h"
 #include "text/Plural.h"
@@ -53,10 +54,7 @@ public:
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
         painter->save();
-        const QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-        const QPalette::ColorRole role =
-            (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
-        painter->setPen(opt.palette.color(group, role));
+        painter->setPen(SelectionLook::textColour(style, opt));
         painter->setFont(opt.font);
         QTextOption textOption(Qt::AlignLeft | Qt::AlignVCenter);
         textOption.setWrapMode(QTextOption::NoWrap);

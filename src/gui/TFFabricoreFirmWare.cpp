@@ -243,10 +243,12 @@ void TFFabricoreFirmWare::FormCreate()
             }
         }
     }
-    m_ctx.paths.ProjectFolder = exists ? joinPath(m_ctx.paths.ProjectsFolder, m_ctx.paths.ProjectName) : QString();
+    if (exists)
+        m_ctx.paths.activateProject(m_ctx.paths.ProjectName);
+    else
+        m_ctx.paths.keepMissingProject(name);
 
     Set_Lang();
-    Set_Files();
 }
 
 void TFFabricoreFirmWare::setDialogs(const Dialogs &dialogs)

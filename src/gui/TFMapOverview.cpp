@@ -28,9 +28,6 @@ constexpr int TableTop = 108;
 constexpr int BelowTable = 172;
 constexpr int ListGap = 8;
 
-// Entry order of the page filter, and the page each entry stands for (0 both).
-const int PageFilters[] = {0, ModbusMap::Read, ModbusMap::Write};
-
 } // namespace
 
 TFMapOverview::TFMapOverview(AppContext &context, const ModbusMap &map, QWidget *parent)
@@ -44,14 +41,11 @@ TFMapOverview::TFMapOverview(AppContext &context, const ModbusMap &map, QWidget 
     resize(Width, Height);
     m_titleBand = makeTitleBand(Width);
 
-    L_Filter_Slave = makeLabel(this, QStringLiteral("L_Filter_Slave"), QRect(16, 82, 70, 16));
-    CB_Filter_Slave = new QComboBox(this);
-    CB_Filter_Slave->setObjectName(QStringLiteral("CB_Filter_Slave"));
-    CB_Filter_Slave->setGeometry(90, 78, 220, 22);
-    L_Filter_Page = makeLabel(this, QStringLiteral("L_Filter_Page"), QRect(326, 82, 60, 16));
-    CB_Filter_Page = new QComboBox(this);
-    CB_Filter_Page->setObjectName(QStringLiteral("CB_Filter_Page"));
-    CB_Filter_Page->setGeometry(390, 78, 130, 22);
+    m_filters.emplace(this, map, context.messages, [this] { filterChanged(); });
+    m_filters->slaveLabel->setGeometry(16, 82, 70, 16);
+    m_filters->slaves->setGeometry(90, 78, 220, 22);
+    m_filters->pageLabel->setGeometry(326, 82, 60, 16);
+    m_filters->pages->setGeometry(390, 78, 130, 22);
     L_Count = makeLabel(this, QStringLiteral("L_Count"), QRect(532, 82, Width - 548, 16));
     L_Count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
@@ -82,19 +76,6 @@ TFMapOverview::TFMapOverview(AppContext &context, const ModbusMap &map, QWidget 
     m_past = MapOverview::bytesPastCount(map);
     L_Past_Bytes->setVisible(!m_past.isEmpty());
     LB_Past_Bytes->setVisible(!m_past.isEmpty());
-    CB_Filter_Slave->addItem(QString());
-    for (int s = 0; s < map.slaveCount(); ++s) {
-        const TDNET_Slave &slave = map.slave(s);
-        QString entry = QString::number(s + 1) + QStringLiteral(": ") + slave.ID;
-        if (!slave.Mnemonic.isEmpty())
-            entry += QStringLiteral(" (") + slave.Mnemonic + QLatin1Char(')');
-        CB_Filter_Slave->addItem(entry);
-    }
-    CB_Filter_Page->addItems({QString(), QString(), QString()});
-    connect(CB_Filter_Slave, &QComboBox::currentIndexChanged, this,
-            ErrorReport::guarded(m_ctx.messages, [this] { filterChanged(); }));
-    connect(CB_Filter_Page, &QComboBox::currentIndexChanged, this,
-            ErrorReport::guarded(m_ctx.messages, [this] { filterChanged(); }));
     // Double-click, Enter and (below) Space choose a register: whatever the platform activates with.
     connect(TV_Registers, &QAbstractItemView::activated, this,
             [this](const QModelIndex &index) { registerChosen(index); });
@@ -102,18 +83,14 @@ TFMapOverview::TFMapOverview(AppContext &context, const ModbusMap &map, QWidget 
     // cell round the table (the arrows move in it), and so does Ctrl+Tab (below).
     TV_Registers->setTabKeyNavigation(false);
     TV_Registers->installEventFilter(this);
-    setTabOrder(CB_Filter_Slave, CB_Filter_Page);
-    setTabOrder(CB_Filter_Page, TV_Registers);
+    setTabOrder(m_filters->slaves, m_filters->pages);
+    setTabOrder(m_filters->pages, TV_Registers);
     setTabOrder(TV_Registers, LB_Free_Bytes);
     setTabOrder(LB_Free_Bytes, LB_Past_Bytes);
     setTabOrder(LB_Past_Bytes, Btn_Monitor);
     setTabOrder(Btn_Monitor, Btn_Close);
 
-    // Names read by assistive technology: each filter after its label, the table and list after theirs.
-    L_Filter_Slave->setBuddy(CB_Filter_Slave);
-    L_Filter_Page->setBuddy(CB_Filter_Page);
-    Accessibility::setCaption(CB_Filter_Slave, {L_Filter_Slave});
-    Accessibility::setCaption(CB_Filter_Page, {L_Filter_Page});
+    // Names read by assistive technology: the lists after their labels (the filters are named after theirs).
     Accessibility::setCaption(LB_Free_Bytes, {L_Free_Bytes});
     Accessibility::setCaption(LB_Past_Bytes, {L_Past_Bytes});
 
@@ -133,14 +110,7 @@ void TFMapOverview::Set_Lang()
         title += QStringLiteral(" - ") + Plural::pick(m_ctx.catalog, marked, 1849, 1848).arg(marked);
     setWindowTitle(title);
     titleDescription()->setText(text(1391));
-    L_Filter_Slave->setText(text(1399));
-    CB_Filter_Slave->setItemText(0, text(1400));
-    L_Filter_Page->setText(text(1401));
-    CB_Filter_Page->setItemText(0, text(1402));
-    CB_Filter_Page->setItemText(1, text(1369));
-    CB_Filter_Page->setItemText(2, text(1370));
-    CB_Filter_Page->setItemData(1, MapOverview::pageDirection(ModbusMap::Read, m_ctx.catalog), Qt::ToolTipRole);
-    CB_Filter_Page->setItemData(2, MapOverview::pageDirection(ModbusMap::Write, m_ctx.catalog), Qt::ToolTipRole);
+    m_filters->setTexts(m_ctx.catalog, 1399, 1400, 1401, 1402);
     L_Free_Bytes->setText(text(1403));
     L_Past_Bytes->setText(text(1724));
     Btn_Close->setText(text(1404));
@@ -167,9 +137,7 @@ void TFMapOverview::Set_Lang()
 
 void TFMapOverview::filterChanged()
 {
-    const int slave = CB_Filter_Slave->currentIndex() - 1;
-    const int page = PageFilters[std::max(0, CB_Filter_Page->currentIndex())];
-    m_model->setFilter(slave, page);
+    m_model->setFilter(m_filters->slave(), m_filters->page());
     const int rows = m_model->rowCount();
     L_Count->setText(Plural::pick(m_ctx.catalog, rows, 1710, 1406).arg(rows));
     fillByteLists();

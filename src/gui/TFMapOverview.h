@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DialogBase.h"
+#include "RegisterFilters.h"
 #include "documents/MapOverview.h"
 
 #include <optional>
@@ -46,10 +47,7 @@ private:
     MapOverviewModel *m_model = nullptr;
     QWidget *m_titleBand = nullptr;
 
-    QLabel *L_Filter_Slave = nullptr;
-    QComboBox *CB_Filter_Slave = nullptr;
-    QLabel *L_Filter_Page = nullptr;
-    QComboBox *CB_Filter_Page = nullptr;
+    std::optional<RegisterFilters> m_filters;
     QLabel *L_Count = nullptr;
     QTableView *TV_Registers = nullptr;
     QLabel *L_Free_Bytes = nullptr;

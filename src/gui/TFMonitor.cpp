@@ -26,8 +26,6 @@ constexpr int Margin = 16;
 // What the error column gets at least when the window opens at the size that fits the table.
 constexpr int ErrorRoom = 260;
 
-// Entry order of the page filter, and the page each entry stands for (0 both).
-const int PageFilters[] = {0, ModbusMap::Read, ModbusMap::Write};
 const int Functions[] = {3, 4};
 
 } // namespace
@@ -104,14 +102,15 @@ TFMonitor::TFMonitor(AppContext &context, QWidget *parent, const ModbusMap *onSc
 
     auto *filters = new QHBoxLayout;
     filters->setSpacing(4);
-    CB_Filter_Slave = new QComboBox(this);
-    CB_Filter_Slave->setObjectName(QStringLiteral("CB_Filter_Slave"));
-    CB_Filter_Slave->setMinimumWidth(220);
-    labelled(filters, L_Filter_Slave, "L_Filter_Slave", CB_Filter_Slave);
-    CB_Filter_Page = new QComboBox(this);
-    CB_Filter_Page->setObjectName(QStringLiteral("CB_Filter_Page"));
-    CB_Filter_Page->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    labelled(filters, L_Filter_Page, "L_Filter_Page", CB_Filter_Page);
+    m_filters.emplace(this, m_source.map, m_ctx.messages, [this] { filterChanged(); });
+    m_filters->slaves->setMinimumWidth(220);
+    m_filters->pages->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    filters->addWidget(m_filters->slaveLabel);
+    filters->addWidget(m_filters->slaves);
+    filters->addSpacing(10);
+    filters->addWidget(m_filters->pageLabel);
+    filters->addWidget(m_filters->pages);
+    filters->addSpacing(10);
     filters->addStretch(1);
     Btn_Connect = makeButton(this, QStringLiteral("Btn_Connect"), QRect(0, 0, 110, 26));
     Btn_Connect->setMinimumWidth(110);
@@ -143,19 +142,6 @@ TFMonitor::TFMonitor(AppContext &context, QWidget *parent, const ModbusMap *onSc
     bottom->addWidget(Btn_Close, 0, Qt::AlignBottom);
     body->addLayout(bottom);
 
-    CB_Filter_Slave->addItem(QString());
-    for (int s = 0; s < m_source.map.slaveCount(); ++s) {
-        const TDNET_Slave &slave = m_source.map.slave(s);
-        QString entry = QString::number(s + 1) + QStringLiteral(": ") + slave.ID;
-        if (!slave.Mnemonic.isEmpty())
-            entry += QStringLiteral(" (") + slave.Mnemonic + QLatin1Char(')');
-        CB_Filter_Slave->addItem(entry);
-    }
-    CB_Filter_Page->addItems({QString(), QString(), QString()});
-    connect(CB_Filter_Slave, &QComboBox::currentIndexChanged, this,
-            ErrorReport::guarded(m_ctx.messages, [this] { filterChanged(); }));
-    connect(CB_Filter_Page, &QComboBox::currentIndexChanged, this,
-            ErrorReport::guarded(m_ctx.messages, [this] { filterChanged(); }));
     const auto changed = ErrorReport::guarded(m_ctx.messages, [this] { connectionFieldChanged(); });
     connect(E_Host, &QLineEdit::textChanged, this, changed);
     connect(E_Port, &QSpinBox::valueChanged, this, changed);
@@ -199,14 +185,7 @@ void TFMonitor::Set_Lang()
     CB_Function->setItemText(0, text(1558));
     CB_Function->setItemText(1, text(1559));
     L_Period->setText(text(1560));
-    L_Filter_Slave->setText(text(1561));
-    CB_Filter_Slave->setItemText(0, text(1562));
-    L_Filter_Page->setText(text(1563));
-    CB_Filter_Page->setItemText(0, text(1564));
-    CB_Filter_Page->setItemText(1, text(1369));
-    CB_Filter_Page->setItemText(2, text(1370));
-    CB_Filter_Page->setItemData(1, MapOverview::pageDirection(ModbusMap::Read, m_ctx.catalog), Qt::ToolTipRole);
-    CB_Filter_Page->setItemData(2, MapOverview::pageDirection(ModbusMap::Write, m_ctx.catalog), Qt::ToolTipRole);
+    m_filters->setTexts(m_ctx.catalog, 1561, 1562, 1563, 1564);
     L_Saved_Notice->setText(text(1648));
     Btn_Close->setText(text(1566));
     TV_Monitor->setToolTip(text(1587));
@@ -325,9 +304,7 @@ void TFMonitor::periodChanged()
 
 void TFMonitor::filterChanged()
 {
-    const int slave = CB_Filter_Slave->currentIndex() - 1;
-    const int page = PageFilters[std::max(0, CB_Filter_Page->currentIndex())];
-    m_model->setFilter(slave, page);
+    m_model->setFilter(m_filters->slave(), m_filters->page());
 }
 
 void TFMonitor::pollFinished(const PollSummary &summary)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "DialogBase.h"
+#include "RegisterFilters.h"
 #include "monitor/MonitorSource.h"
 #include "monitor/MonitorTable.h"
 #include "monitor/RegisterPoller.h"
 
 #include <memory>
+#include <optional>
 
 class MonitorModel;
 class QComboBox;
@@ -79,10 +81,7 @@ private:
     QLabel *L_Period = nullptr;
     QSpinBox *E_Period = nullptr;
     QPushButton *Btn_Connect = nullptr;
-    QLabel *L_Filter_Slave = nullptr;
-    QComboBox *CB_Filter_Slave = nullptr;
-    QLabel *L_Filter_Page = nullptr;
-    QComboBox *CB_Filter_Page = nullptr;
+    std::optional<RegisterFilters> m_filters;
     QLabel *L_Saved_Notice = nullptr;
     QTableView *TV_Monitor = nullptr;
     QLabel *L_Status = nullptr;

@@ -298,9 +298,7 @@ void TestAutoMap::compiledRegisterRecords()
     QFETCH(QByteArray, writeRecords);
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("Case/bin"));
-    WorkspacePaths paths;
-    paths.ProjectFolder = QDir::toNativeSeparators(dir.path() + QStringLiteral("/Case"));
-    paths.Set_Files();
+    const WorkspacePaths paths(dir.path() + QStringLiteral("/Case"));
     {
         QFile f(paths.DnetNetPath);
         QVERIFY(f.open(QIODevice::WriteOnly));

@@ -23,15 +23,10 @@ QString dotted(const std::array<quint8, 4> &o)
 struct Fixture
 {
     QTemporaryDir dir;
-    WorkspacePaths paths;
+    WorkspacePaths paths{dir.path()};
     std::unique_ptr<DeviceConfigRecord> record = std::make_unique<DeviceConfigRecord>();
 
-    Fixture()
-    {
-        paths.ProjectFolder = QDir::toNativeSeparators(dir.path());
-        paths.Set_Files();
-        ResetDeviceConfig(*record);
-    }
+    Fixture() { ResetDeviceConfig(*record); }
     void write(const QString &path, const QByteArray &bytes)
     {
         QFile f(path);

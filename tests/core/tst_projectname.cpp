@@ -12,6 +12,8 @@ private Q_SLOTS:
     void validity_data();
     void validity();
     void paths();
+    void configurationFolder_data();
+    void configurationFolder();
 };
 
 void TestProjectName::validity_data()
@@ -65,6 +67,34 @@ void TestProjectName::paths()
     p.activateProject(QString());
     QVERIFY(!p.hasActiveProject());
     QCOMPARE(p.ParGenPath, sep + "ParGen.xml");
+    // A remembered configuration whose folder is gone keeps its name but is not active.
+    p.keepMissingProject(QStringLiteral("Gone"));
+    QCOMPARE(p.ProjectName, QStringLiteral("Gone"));
+    QVERIFY(!p.hasActiveProject());
+}
+
+// A configuration named by its folder (the CLI's operand, the tests' fixtures): one folder whatever the form given.
+void TestProjectName::configurationFolder_data()
+{
+    const QString base = QDir::current().absolutePath();
+    QTest::addColumn<QString>("given");
+    QTest::newRow("absolute") << base + QStringLiteral("/Line A");
+    QTest::newRow("trailing separator") << base + QStringLiteral("/Line A/");
+    QTest::newRow("climbing back") << base + QStringLiteral("/x/../Line A");
+    QTest::newRow("relative") << QStringLiteral("Line A");
+    QTest::newRow("relative with point") << QStringLiteral("./Line A/");
+}
+
+void TestProjectName::configurationFolder()
+{
+    QFETCH(QString, given);
+    const WorkspacePaths p(given);
+    const QString sep = QDir::separator();
+    QCOMPARE(p.ProjectFolder, Portable::native(QDir::current().absolutePath() + QStringLiteral("/Line A")));
+    QCOMPARE(p.ProjectName, QStringLiteral("Line A"));
+    QVERIFY(p.hasActiveProject());
+    QCOMPARE(p.DnetNetPath, p.ProjectFolder + sep + "DNET_Net.xml");
+    QCOMPARE(p.binFolder(), p.ProjectFolder + sep + "bin");
 }
 
 QTEST_GUILESS_MAIN(TestProjectName)

@@ -66,7 +66,7 @@ struct Project
 
     explicit Project(const QString &name = QStringLiteral("Plant A"))
     {
-        paths = ConfigurationReport::pathsOf(dir.filePath(name));
+        paths = WorkspacePaths(dir.filePath(name));
         QDir().mkpath(dir.filePath(name + QStringLiteral("/bin")));
     }
     QString file(const QString &name) const { return joinPath(paths.ProjectFolder, name); }

@@ -13,14 +13,9 @@
 struct CompileProject
 {
     QTemporaryDir dir;
-    WorkspacePaths paths;
+    WorkspacePaths paths{dir.path() + QStringLiteral("/Case")};
 
-    CompileProject()
-    {
-        QDir(dir.path()).mkpath(QStringLiteral("Case/bin"));
-        paths.ProjectFolder = QDir::toNativeSeparators(dir.path() + QStringLiteral("/Case"));
-        paths.Set_Files();
-    }
+    CompileProject() { QDir(dir.path()).mkpath(QStringLiteral("Case/bin")); }
     QString document(const QString &name) const { return joinPath(paths.ProjectFolder, name); }
     QString bankPath() const { return joinPath(paths.binFolder(), QStringLiteral("bank.bin")); }
     QString bank2Path() const { return joinPath(paths.binFolder(), QStringLiteral("bank2.bin")); }

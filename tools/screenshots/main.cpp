@@ -3,7 +3,8 @@
 //   sw_screenshots SOURCE_DIR OUTPUT_DIR [--language NAME] [--prefix TEXT] [--only FILE,...]
 //     (run offscreen; under Wine with the windows platform plugin for the Windows pictures): NAME is a
 //     language file of lang/ without .lng, TEXT goes before every file name, --only names the files wanted
-//     (main-window, register-map, ...)
+//     (main-window, register-map, ...). Each list and table shows a selected row while another control has
+//     the focus.
 //   sw_screenshots --icon FILE.ico   the program's icon as a Windows icon file (packaging/sw40917.ico)
 #include "AppIcon.h"
 #include "AppWindows.h"
@@ -19,11 +20,13 @@
 #include "TFParGen.h"
 #include "TFSoftOptions.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QImage>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -59,14 +62,38 @@ void pickSlave(QWidget *registerMap)
     }
 }
 
+// Every list and table shows a selected row while the focus is elsewhere (on the window's first button), so
+// that the picture shows that row as readable as a focused one.
+void selectUnfocused(QWidget *window)
+{
+    for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
+        if (!view->isVisible() || !view->model() || view->currentIndex().isValid())
+            continue;
+        const QAbstractItemModel *model = view->model();
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QModelIndex index = model->index(0, c);
+            if ((model->flags(index) & Qt::ItemIsSelectable) && !index.data().toString().trimmed().isEmpty()) {
+                view->setCurrentIndex(index);
+                break;
+            }
+        }
+    }
+    for (QPushButton *button : window->findChildren<QPushButton *>()) {
+        if (button->isVisible() && button->isEnabled()) {
+            button->setFocus();
+            break;
+        }
+    }
+}
+
 bool grab(QWidget *window, const QString &file, const std::function<void(QWidget *)> &prepare = {})
 {
     window->show();
     QCoreApplication::processEvents();
-    if (prepare) {
+    if (prepare)
         prepare(window);
-        QCoreApplication::processEvents();
-    }
+    selectUnfocused(window);
+    QCoreApplication::processEvents();
     const bool saved = window->grab().save(file);
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", qUtf8Printable(file));
     return saved;

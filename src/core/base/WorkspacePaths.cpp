@@ -8,6 +8,12 @@ QString joinPath(const QString &folder, const QString &name)
     return folder + QDir::separator() + name;
 }
 
+WorkspacePaths::WorkspacePaths(const QString &configurationFolder)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(configurationFolder).absoluteFilePath());
+    setProject(QFileInfo(folder).fileName(), QDir::toNativeSeparators(folder));
+}
+
 void WorkspacePaths::setProgramFolder(const QString &folder)
 {
     setWorkspace(folder, folder);
@@ -36,8 +42,18 @@ QString WorkspacePaths::findUpdater(const QString &fileName) const
 
 void WorkspacePaths::activateProject(const QString &name)
 {
+    setProject(name, name.isEmpty() ? QString() : joinPath(ProjectsFolder, name));
+}
+
+void WorkspacePaths::keepMissingProject(const QString &name)
+{
+    setProject(name, QString());
+}
+
+void WorkspacePaths::setProject(const QString &name, const QString &folder)
+{
     ProjectName = name;
-    ProjectFolder = name.isEmpty() ? QString() : joinPath(ProjectsFolder, name);
+    ProjectFolder = folder;
     Set_Files();
 }
 

@@ -406,16 +406,6 @@ bool overwritesConfiguration(const WorkspacePaths &paths, const QString &file)
     return false;
 }
 
-WorkspacePaths pathsOf(const QString &projectFolder)
-{
-    const QFileInfo info(projectFolder);
-    WorkspacePaths paths;
-    paths.ProjectFolder = QDir::toNativeSeparators(QDir::cleanPath(info.absoluteFilePath()));
-    paths.ProjectName = info.fileName();
-    paths.Set_Files();
-    return paths;
-}
-
 QString defaultFileName(const QString &configurationName)
 {
     return configurationName + QStringLiteral("-report.html");

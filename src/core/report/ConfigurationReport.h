@@ -75,10 +75,6 @@ namespace ConfigurationReport {
 ReportContent build(const WorkspacePaths &paths, const TextCatalog &catalog,
                     const QDateTime &madeAt = QDateTime::currentDateTime());
 
-// "Name" for a configuration folder given on the command line (the documents' paths set as a window
-// sets them for the active configuration).
-WorkspacePaths pathsOf(const QString &projectFolder);
-
 // The default file name beside the documents: "<configuration>-report.html".
 QString defaultFileName(const QString &configurationName);
 

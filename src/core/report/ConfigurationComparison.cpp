@@ -523,8 +523,8 @@ Result compare(const QString &oldPath, const QString &newPath, const TextCatalog
     if (QFileInfo(oldPath).canonicalFilePath() == QFileInfo(newPath).canonicalFilePath())
         throw AppError(texts.text(SameInput).arg(native(oldPath), native(newPath)));
 
-    const WorkspacePaths oldPaths = ConfigurationReport::pathsOf(oldPath);
-    const WorkspacePaths newPaths = ConfigurationReport::pathsOf(newPath);
+    const WorkspacePaths oldPaths = WorkspacePaths(oldPath);
+    const WorkspacePaths newPaths = WorkspacePaths(newPath);
     Result result;
     result.oldName = native(oldPath);
     result.newName = native(newPath);

@@ -4,6 +4,9 @@
 #include "base/SafeFile.h"
 #include "text/TextCatalog.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <new>
 
 namespace Cli {
@@ -18,7 +21,10 @@ struct Command
 };
 
 const Command kCommands[] = {
-    {"compile", "compile PROJECT_FOLDER   write bin/bank.bin and bin/bank2.bin of a configuration", compileCommand},
+    {"compile",
+     "compile [--strict] PROJECT_FOLDER\n"
+     "                           write bin/bank.bin and bin/bank2.bin of a configuration",
+     compileCommand},
     {"dump", "dump FILE                decode a bank.bin or bank2.bin into readable text", dumpCommand},
     {"lang-template", "lang-template            write a complete English language file to standard output",
      langTemplateCommand},
@@ -39,7 +45,8 @@ const Command kCommands[] = {
     {"eds", "eds FILE...              print what a DeviceNet EDS file gives for N Byte IN and N Byte OUT",
      edsCommand},
     {"monitor",
-     "monitor PROJECT_FOLDER [--host H] [--port P] [--unit N] [--function 3|4] [--once] [--csv]\n"
+     "monitor PROJECT_FOLDER [--host H] [--port P] [--unit N] [--function 3|4]\n"
+     "          [--period MS] [--once] [--csv]\n"
      "                           read the mapped registers from the converter over Modbus TCP",
      monitorCommand},
     {"report",
@@ -62,6 +69,19 @@ void usage(QTextStream &stream)
 bool wantsHelp(const QStringList &args)
 {
     return args.size() == 1 && (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h"));
+}
+
+QString configurationFolderProblem(const QString &folder)
+{
+    const QFileInfo info(folder);
+    // A byte that is no character of the encoding was read as U+FFFD, whose own bytes name another file:
+    // the folder is there, but not by a name this program can write.
+    const QString absolute = info.absoluteFilePath();
+    if (absolute.contains(QChar::ReplacementCharacter) && !QFileInfo(absolute).isDir())
+        return TextCatalog::english().text(1873).arg(QDir::toNativeSeparators(absolute));
+    if (!info.isDir())
+        return TextCatalog::english().text(1650).arg(folder);
+    return QString();
 }
 
 int helpOrUsage(const QStringList &args, QTextStream &out, QTextStream &err, void (*help)(QTextStream &))

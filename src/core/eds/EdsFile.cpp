@@ -199,7 +199,8 @@ private:
         if (const auto first = section.keywordLines.constFind(key); first != section.keywordLines.constEnd()) {
             // Past the kept ones a warning is only counted: its text would never be shown.
             if (m_result.warnings.size() < MaxWarnings)
-                m_result.warnings.append(Problem{startLine, m_catalog.text(Repeated).arg(keyword, QString::number(first.value()))});
+                m_result.warnings.append(
+                    Problem{startLine, m_catalog.text(Repeated).arg(keyword, QString::number(first.value()))});
             ++m_result.warningCount;
             return;
         }
@@ -377,7 +378,8 @@ public:
         const QString text = entry.fields.value(field - 1);
         const std::optional<qint64> value = number(text);
         if (!value)
-            throw Problem{entry.line, m_catalog.text(NotANumber).arg(QString::number(field), entry.keyword, excerpt(text))};
+            throw Problem{entry.line,
+                          m_catalog.text(NotANumber).arg(QString::number(field), entry.keyword, excerpt(text))};
         return *value;
     }
 

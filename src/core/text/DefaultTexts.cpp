@@ -593,6 +593,7 @@ const DefaultText kDefaults[] = {
     {1870, u"%1: a compile (process %2) stopped between replacing bank.bin and bank2.bin; its new bank2.bin has been put in place, so both files are from that compile."},
     {1871, u"%1: a compile (process %2) stopped between replacing bank.bin and bank2.bin; both files have been put back as they were before it."},
     {1872, u"%1: a compile (process %2) stopped between replacing bank.bin and bank2.bin, and the two files could not be put right: %3"},
+    {1873, u"Cannot use the folder %1: its name, or the name of a folder it is in, is not valid in the system's encoding of file names (UTF-8); rename it."},
 };
 
 } // namespace

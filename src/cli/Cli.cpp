@@ -1,8 +1,12 @@
 #include "Cli.h"
+#include "base/UserText.h"
 
 #include "Commands.h"
 #include "base/SafeFile.h"
 #include "text/TextCatalog.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <new>
 
@@ -18,7 +22,10 @@ struct Command
 };
 
 const Command kCommands[] = {
-    {"compile", "compile PROJECT_FOLDER   write bin/bank.bin and bin/bank2.bin of a configuration", compileCommand},
+    {"compile",
+     "compile [--strict] PROJECT_FOLDER\n"
+     "                           write bin/bank.bin and bin/bank2.bin of a configuration",
+     compileCommand},
     {"dump", "dump FILE                decode a bank.bin or bank2.bin into readable text", dumpCommand},
     {"diff", "diff A B [--csv]          what differs between two configurations, or a configuration and a bank2.bin",
      diffCommand},
@@ -40,7 +47,8 @@ const Command kCommands[] = {
      autoMapCommand},
     {"eds", "eds FILE...              print what a DeviceNet EDS file gives for N Byte IN and N Byte OUT", edsCommand},
     {"monitor",
-     "monitor PROJECT_FOLDER [--host H] [--port P] [--unit N] [--function 3|4] [--once] [--csv]\n"
+     "monitor PROJECT_FOLDER [--host H] [--port P] [--unit N] [--function 3|4]\n"
+     "          [--period MS] [--once] [--csv]\n"
      "                           read the mapped registers from the converter over Modbus TCP",
      monitorCommand},
     {"simulate",
@@ -68,6 +76,19 @@ void usage(QTextStream &stream)
 bool wantsHelp(const QStringList &args)
 {
     return args.size() == 1 && (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h"));
+}
+
+QString configurationFolderProblem(const QString &folder)
+{
+    const QFileInfo info(folder);
+    // A byte that is no character of the encoding was read as U+FFFD, whose own bytes name another file:
+    // the folder is there, but not by a name this program can write.
+    const QString absolute = info.absoluteFilePath();
+    if (absolute.contains(QChar::ReplacementCharacter) && !QFileInfo(absolute).isDir())
+        return TextCatalog::english().text(1873).arg(UserText::isolated(QDir::toNativeSeparators(absolute)));
+    if (!info.isDir())
+        return TextCatalog::english().text(1650).arg(UserText::isolated(folder));
+    return QString();
 }
 
 int helpOrUsage(const QStringList &args, QTextStream &out, QTextStream &err, void (*help)(QTextStream &))

@@ -27,4 +27,8 @@ bool wantsHelp(const QStringList &args);
 // For a command of one operand and no options: prints the help to out and gives Ok when asked for it,
 // prints it to err and gives Usage when the arguments are anything but one operand, else gives -1.
 int helpOrUsage(const QStringList &args, QTextStream &out, QTextStream &err, void (*help)(QTextStream &));
+// Why folder (a command's operand) cannot be used as a configuration folder, or an empty text: it is no
+// folder ("Not a configuration folder: NAME"), or its name, or one above it, is not valid in the system's
+// encoding of names, so that no program reading names as text can reach it.
+QString configurationFolderProblem(const QString &folder);
 } // namespace Cli

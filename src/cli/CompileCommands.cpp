@@ -40,8 +40,8 @@ int compileCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     if (const int code = helpOrUsage(operands, out, err, compileHelp); code >= 0)
         return code;
     const QFileInfo folder(operands.first());
-    if (!folder.isDir()) {
-        err << "Not a configuration folder: " << operands.first() << "\n";
+    if (const QString problem = configurationFolderProblem(operands.first()); !problem.isEmpty()) {
+        err << problem << "\n";
         return Failed;
     }
 

@@ -167,7 +167,8 @@ int langCheckCommand(const QStringList &args, QTextStream &out, QTextStream &err
             break;
         case LanguageFile::LineKind::OutOfRange:
             report(line.lineNumber,
-                   QStringLiteral("skipped: index %1 is outside 0 to %2").arg(QString::number(line.index), QString::number(TextCatalog::Size - 1)));
+                   QStringLiteral("skipped: index %1 is outside 0 to %2")
+                       .arg(QString::number(line.index), QString::number(TextCatalog::Size - 1)));
             break;
         case LanguageFile::LineKind::EmptyText:
             report(line.lineNumber, QStringLiteral("skipped: STR%1 has no text").arg(line.index));

@@ -74,8 +74,8 @@ void autoMapHelp(QTextStream &stream)
 bool projectPaths(const QString &folder, WorkspacePaths &paths, QTextStream &err)
 {
     const QFileInfo info(folder);
-    if (!info.isDir()) {
-        err << "Not a configuration folder: " << folder << "\n";
+    if (const QString problem = configurationFolderProblem(folder); !problem.isEmpty()) {
+        err << problem << "\n";
         return false;
     }
     paths = WorkspacePaths(folder);

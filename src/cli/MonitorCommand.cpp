@@ -193,8 +193,8 @@ int monitorCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     }
     const TextCatalog &texts = TextCatalog::english();
     const QFileInfo info(rest.first());
-    if (!info.isDir()) {
-        err << texts.text(1650).arg(rest.first()) << "\n";
+    if (const QString problem = configurationFolderProblem(rest.first()); !problem.isEmpty()) {
+        err << problem << "\n";
         return Failed;
     }
     const WorkspacePaths paths(info.absoluteFilePath());

@@ -114,8 +114,8 @@ int reportCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         reportHelp(err);
         return Usage;
     }
-    if (!QFileInfo(options.project).isDir()) {
-        err << "Not a configuration folder: " << UserText::isolated(options.project) << "\n";
+    if (const QString problem = configurationFolderProblem(options.project); !problem.isEmpty()) {
+        err << problem << "\n";
         return Failed;
     }
     const WorkspacePaths paths = WorkspacePaths(options.project);

@@ -58,8 +58,9 @@ void TFParGen::makeAddressRow(QWidget *parent, const char *prefix, int top, std:
         fields[i] = makeField(parent, QLatin1String(prefix) + QString::number(i + 1), QRect(left, top, 44, 21));
         m_dotChain->append(fields[i]);
         if (i < 3) {
-            QLabel *dot = makeLabel(parent, QStringLiteral("L_Dot_%1%2").arg(QLatin1String(prefix), QString::number(i + 1)),
-                                    QRect(left + 46, top, 8, 21));
+            QLabel *dot =
+                makeLabel(parent, QStringLiteral("L_Dot_%1%2").arg(QLatin1String(prefix), QString::number(i + 1)),
+                          QRect(left + 46, top, 8, 21));
             dot->setText(QStringLiteral("."));
             dot->setAlignment(Qt::AlignCenter);
         }

@@ -11,6 +11,7 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -61,6 +62,7 @@ private Q_SLOTS:
     void dumpRefusesOtherFiles();
     void messagesNameWhatIsMeant_data();
     void messagesNameWhatIsMeant();
+    void folderNamesThatAreNoText();
     void aLockFileWithASecondNameIsRefused();
     void theHoldersTextIsShownPrintable();
 };
@@ -72,6 +74,9 @@ void TestCliCompile::usage_data()
                                     << "";
     QTest::newRow("dump --help") << QStringList{"dump", "--help"} << 0 << "dump FILE"
                                  << "";
+    QTest::newRow("--help lists compile's option") << QStringList{"--help"} << 0 << "compile [--strict] PROJECT_FOLDER"
+                                                   << "";
+    QTest::newRow("--help lists monitor's period") << QStringList{"--help"} << 0 << "[--period MS]" << "";
     QTest::newRow("compile without folder") << QStringList{"compile"} << 2 << ""
                                             << "Usage: SW40917-cli compile";
     QTest::newRow("compile --strict without folder") << QStringList{"compile", "--strict"} << 2 << ""
@@ -113,8 +118,8 @@ void TestCliCompile::compileErrorWritesNothing()
     QCOMPARE(r.code, 1);
     QCOMPARE(r.out, QString());
     QVERIFY2(r.err.contains(QStringLiteral("row 2: attribute NB_IN \"abc\" is not an integer")), qPrintable(r.err));
-    QVERIFY(!QFile::exists(folder + QStringLiteral("/bin/bank.bin")));
-    QVERIFY(!QFile::exists(folder + QStringLiteral("/bin/bank2.bin")));
+    // Nothing made for a compile that writes nothing: no bin folder, no lock file.
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/bin")));
 }
 
 // What a stored configuration may hold but the device should not get: registers carrying bytes their
@@ -424,7 +429,7 @@ void TestCliCompile::dumpRefusesOtherFiles()
 }
 
 // A folder named with %1..%9 is named as it is in the compile's messages: each message is filled in one step,
-// so a name put in is never taken for a place to fill.
+// so a name put in is never taken for a place to fill. A character that cannot be seen is named by its code.
 void TestCliCompile::messagesNameWhatIsMeant_data()
 {
     QTest::addColumn<QString>("goldenCase");
@@ -435,6 +440,8 @@ void TestCliCompile::messagesNameWhatIsMeant_data()
                                         << "line 1, column 22: Premature end of document.";
     QTest::newRow("the compiler's error") << "error-nb-in" << "DNET_Net.xml" << QByteArray()
                                           << "row 2: attribute NB_IN \"abc\" is not an integer";
+    QTest::newRow("a control character") << "example" << "DefReg.xml" << QByteArray("<InfoMod>\x01</InfoMod>")
+                                         << "line 1, column 10: Unexpected 'U+0001'.";
 }
 
 void TestCliCompile::messagesNameWhatIsMeant()
@@ -455,6 +462,34 @@ void TestCliCompile::messagesNameWhatIsMeant()
     QCOMPARE(r.code, 1);
     QCOMPARE(r.err, Portable::native(folder + QLatin1Char('/') + document) + QStringLiteral(": ") + message +
                         QLatin1Char('\n'));
+}
+
+// A folder whose name (or that of a folder above it) is no text in the system's encoding of names: the program
+// reads names as text and cannot reach it by that name, and says so rather than "Not a configuration folder" or
+// "Cannot create the folder bin", also when run from inside it.
+void TestCliCompile::folderNamesThatAreNoText()
+{
+    SW_SKIP_ON_WINDOWS("Windows keeps every name as text");
+#ifndef Q_OS_WIN
+    QTemporaryDir dir;
+    const QByteArray bytes = QFile::encodeName(dir.path()) + "/Plant\xff";
+    QVERIFY(::mkdir(bytes.constData(), 0755) == 0);
+    const QString name = QFile::decodeName(bytes); // as the program gets its arguments
+    const QString expected =
+        QStringLiteral("Cannot use the folder %1: its name, or the name of a folder it is in, is not valid in the "
+                       "system's encoding of file names (UTF-8); rename it.\n");
+    CliRun r = runCli({QStringLiteral("compile"), name});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err, expected.arg(name));
+
+    const QString before = QDir::currentPath();
+    QVERIFY(::chdir(bytes.constData()) == 0);
+    r = runCli({QStringLiteral("compile"), QStringLiteral(".")});
+    QVERIFY(QDir::setCurrent(before));
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err, expected.arg(name));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("bin"))));
+#endif
 }
 
 // A lock file that is also another file's name (a hard link someone put in its place) would have that file's

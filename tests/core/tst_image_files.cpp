@@ -251,6 +251,9 @@ void TestImageFiles::onlyDeadWritersFilesAreRemoved_data()
     QTest::newRow("user's notes") << "bank.bin.notes" << false;
     QTest::newRow("more after the ending") << ".bank.bin.sw40917-DEAD.tmp.keep" << false;
     QTest::newRow("another program's mark") << ".bank.bin.other-DEAD.tmp" << false;
+    // Numbers no system gives a process: no writer of this program made these.
+    QTest::newRow("process number 0") << ".bank.bin.sw40917-0.tmp" << false;
+    QTest::newRow("ten digits, past the highest") << ".bank2.bin.sw40917-9999999999.tmp" << false;
 }
 
 void TestImageFiles::onlyDeadWritersFilesAreRemoved()

@@ -255,6 +255,8 @@ void TestSafeFile::onlyThisProgramsLeftoversAreRemoved_data()
     QTest::newRow("a number and a letter") << ".DefReg.xml.sw40917-DEADx.tmp" << false;
     QTest::newRow("more after the temporary") << ".DefReg.xml.sw40917-DEAD.tmp.keep" << false;
     QTest::newRow("longer than any process number") << ".DefReg.xml.sw40917-12345678901.tmp" << false;
+    QTest::newRow("process number 0") << ".DefReg.xml.sw40917-0.old" << false;
+    QTest::newRow("ten digits, past the highest") << ".DefReg.xml.sw40917-9999999999.tmp" << false;
 }
 
 void TestSafeFile::onlyThisProgramsLeftoversAreRemoved()

@@ -2,9 +2,11 @@
 // the report there (HTML or PDF by the file's type) and offers to open it in the desktop's viewer.
 #include "AppWindows.h"
 #include "ConfigurationReportWriter.h"
+#include "Portable.h"
 #include "ReportSupport.h"
 #include "TFFabricoreFirmWare.h"
 #include "TestWorkspace.h"
+#include "image/CompileDriver.h"
 
 #include <QPushButton>
 #include <QUrl>
@@ -40,6 +42,7 @@ private Q_SLOTS:
     void writesTheChosenFile();
     void nothingWithoutAFile();
     void unwritableFileIsReported();
+    void aStoppedCompileIsPutRightFirst();
 };
 
 void TestReportButton::onlyWithAConfiguration()
@@ -151,6 +154,40 @@ void TestReportButton::unwritableFileIsReported()
     QCOMPARE(ws.messages.lastKind(), QStringLiteral("error"));
     QVERIFY2(ws.messages.last().contains(QLatin1String("DefReg.xml")), qPrintable(ws.messages.last()));
     QVERIFY(!QFileInfo::exists(elsewhere));
+}
+
+// A compile stopped between its two renames left its new bank.bin beside the old bank2.bin, with its new
+// bank2.bin and the copy of the old bank.bin beside them: the report completes that pair before it reads the
+// images, and says so once before it asks about opening the report.
+void TestReportButton::aStoppedCompileIsPutRightFirst()
+{
+    TestWorkspace ws;
+    const QString folder = rememberProject(ws, QStringLiteral("Plant"));
+    ReportSupport::writeDocuments(folder, {{QStringLiteral("4"), 2, 2, QStringLiteral("Pump")}},
+                                  {{1, QStringLiteral("3"), 1, 1, 2}});
+    AppWindows windows(ws.context);
+    CompileDeviceImages(ws.context.paths);
+    const QString bin = joinPath(folder, QStringLiteral("bin"));
+    const QByteArray oldBank = TestWorkspace::readFile(joinPath(bin, QStringLiteral("bank.bin")));
+    ReportSupport::writeDocuments(folder, {{QStringLiteral("4"), 2, 2, QStringLiteral("Pump")}},
+                                  {{1, QStringLiteral("7"), 1, 1, 2}});
+    const DeviceImages fresh = BuildDeviceImages(ws.context.paths);
+    const QString stopped = QString::number(Portable::deadProcess());
+    QVERIFY(stopped != QLatin1String("-1"));
+    TestWorkspace::writeFile(joinPath(bin, QStringLiteral("bank.bin")), fresh.bank);
+    TestWorkspace::writeFile(joinPath(bin, QStringLiteral(".bank2.bin.sw40917-%1.tmp").arg(stopped)), fresh.bank2);
+    TestWorkspace::writeFile(joinPath(bin, QStringLiteral(".bank.bin.sw40917-%1.old").arg(stopped)), oldBank);
+
+    const QString target = joinPath(ws.dir.path(), QStringLiteral("report.html"));
+    windows.mainWindow()->findChild<ConfigurationReportWriter *>()->chooseFile = [&](const QString &) { return target; };
+    ws.messages.setNextAnswer(false);
+    QTest::mouseClick(windows.mainWindow()->findChild<QPushButton *>(QStringLiteral("Btn_Report")), Qt::LeftButton);
+    QCOMPARE(ws.messages.count(), 2);
+    QCOMPARE(ws.messages.shown().at(0).kind, QStringLiteral("warning"));
+    QCOMPARE(ws.messages.shown().at(0).text, ws.context.text(1870).arg(QDir::toNativeSeparators(bin), stopped));
+    QCOMPARE(TestWorkspace::readFile(joinPath(bin, QStringLiteral("bank2.bin"))), fresh.bank2);
+    QCOMPARE(QDir(bin).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("bank.bin"), QStringLiteral("bank2.bin"), QStringLiteral("sw40917.lock")}));
 }
 
 QTEST_MAIN(TestReportButton)

@@ -10,3 +10,16 @@ QString trimControl(const QString &text)
         --end;
     return text.mid(begin, end - begin);
 }
+
+QString withCodesForInvisible(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.isPrint() || c.isSurrogate())
+            shown += c;
+        else
+            shown += QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    }
+    return shown;
+}

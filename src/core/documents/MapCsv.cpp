@@ -245,14 +245,16 @@ QByteArray readFile(const QString &path)
     if (!info.isFile())
         throw AppError(QStringLiteral("Cannot read %1: not a regular file").arg(path));
     if (info.size() > MaxFileSize)
-        throw AppError(QStringLiteral("Cannot read %1: the file is larger than %2 bytes").arg(path, QString::number(MaxFileSize)));
+        throw AppError(
+            QStringLiteral("Cannot read %1: the file is larger than %2 bytes").arg(path, QString::number(MaxFileSize)));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
     // The size may change between the look and the read: never read more than the limit.
     const QByteArray bytes = file.read(MaxFileSize + 1);
     if (bytes.size() > MaxFileSize)
-        throw AppError(QStringLiteral("Cannot read %1: the file is larger than %2 bytes").arg(path, QString::number(MaxFileSize)));
+        throw AppError(
+            QStringLiteral("Cannot read %1: the file is larger than %2 bytes").arg(path, QString::number(MaxFileSize)));
     return bytes;
 }
 

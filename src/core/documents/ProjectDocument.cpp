@@ -189,7 +189,7 @@ QDomDocument parse(const QByteArray &bytes, const QString &fileNameForMessages, 
     QXmlStreamReader &reader = input.reader();
     QDomDocument doc = buildDocument(input);
     if (reader.hasError())
-        XmlTree::throwParseError(reader, fileNameForMessages);
+        XmlTree::throwParseError(input, fileNameForMessages);
     if (doc.documentElement().isNull())
         throw AppError(QStringLiteral("%1: the document has no root element").arg(fileNameForMessages));
     return doc;

@@ -1,6 +1,7 @@
 #include "XmlInput.h"
 
 #include "base/AppError.h"
+#include "base/TextUtil.h"
 
 #include <algorithm>
 #include <limits>
@@ -22,12 +23,16 @@ void XmlInput::feed(qsizetype bytes)
 {
     const bool more = !m_pieces.atEnd();
     const QString piece = more ? m_pieces.next(bytes) : QString();
+    if (more) {
+        m_pieceStart += m_piece.size();
+        m_piece = piece;
+    }
     const XmlMarkupScan::Finding finding = m_scanner.feed(piece, m_pieces.atEnd());
     // In the parser's form, as its own errors are reported.
     if (!finding.reason.isEmpty())
         throw AppError(QStringLiteral("%1: line %2, column %3: %4")
                            .arg(m_file, QString::number(finding.line), QString::number(finding.column),
-                                finding.reason));
+                                withCodesForInvisible(finding.reason)));
     // A UTF-8 document's checked piece goes to the parser as its own bytes, which are the piece's text in
     // UTF-8 (the parser would otherwise encode the text into UTF-8 again); other encodings go as the text.
     if (!more)
@@ -58,4 +63,22 @@ QXmlStreamReader::TokenType XmlInput::readNext()
             feed(std::numeric_limits<qsizetype>::max());
         return token;
     }
+}
+
+QString XmlInput::errorText() const
+{
+    const QString error = m_reader.errorString();
+    // Near where the parser stopped; the only characters below U+0020 XML allows are tab, line feed and
+    // carriage return.
+    const qint64 at = m_reader.characterOffset() - m_pieceStart;
+    for (qint64 i = std::max<qint64>(at - 2, 0); i < std::min<qint64>(at + 2, m_piece.size()); ++i) {
+        const char16_t c = m_piece.at(i).unicode();
+        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF) {
+            const QString code = withCodesForInvisible(QString(QChar(c)));
+            return error.contains(QLatin1String("''"))
+                       ? QString(error).replace(QLatin1String("''"), QLatin1Char('\'') + code + QLatin1Char('\''))
+                       : QStringLiteral("%1 (%2)").arg(error, code);
+        }
+    }
+    return withCodesForInvisible(error);
 }

@@ -20,10 +20,14 @@ public:
     XmlInput(const QByteArray &bytes, const QString &fileNameForMessages, qsizetype pieceBytes = DefaultPieceBytes);
 
     QXmlStreamReader &reader() { return m_reader; }
+    const QXmlStreamReader &reader() const { return m_reader; }
     bool atEnd() const { return m_reader.atEnd(); }
     // The reader's next token, with more of the document handed over when the parser has read all it was
     // given. Throws AppError when a piece is not valid text or holds a tag with too many attributes.
     QXmlStreamReader::TokenType readNext();
+    // The parser's error, with a character that XML forbids named by its code ("Unexpected 'U+0001'."): the
+    // parser's own text leaves it out.
+    QString errorText() const;
 
 private:
     void feed(qsizetype bytes);
@@ -33,5 +37,7 @@ private:
     QXmlStreamReader m_reader;
     QString m_file;
     qsizetype m_pieceBytes;
+    QString m_piece;          // the text last handed to the parser
+    qint64 m_pieceStart = 0;  // where it starts in the document, in UTF-16 units
     int m_depth = 0;
 };

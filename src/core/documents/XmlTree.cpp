@@ -3,6 +3,7 @@
 #include "XmlInput.h"
 #include "base/AppError.h"
 #include "base/BoundedFile.h"
+#include "base/TextUtil.h"
 
 #include <QXmlStreamReader>
 
@@ -181,7 +182,7 @@ XmlTree XmlTree::parse(const QByteArray &bytes, const QString &fileNameForMessag
         }
     }
     if (reader.hasError())
-        throwParseError(reader, fileNameForMessages);
+        throwParseError(input, fileNameForMessages);
     if (!hasRoot)
         throw AppError(QStringLiteral("%1: the document has no root element").arg(fileNameForMessages));
     tree.m_names = {};
@@ -281,9 +282,10 @@ QString XmlTree::text(int node) const
     return out;
 }
 
-void XmlTree::throwParseError(const QXmlStreamReader &reader, const QString &fileNameForMessages)
+void XmlTree::throwParseError(const XmlInput &input, const QString &fileNameForMessages)
 {
+    const QXmlStreamReader &reader = input.reader();
     throw AppError(QStringLiteral("%1: line %2, column %3: %4")
                        .arg(fileNameForMessages, QString::number(reader.lineNumber()),
-                            QString::number(reader.columnNumber()), reader.errorString()));
+                            QString::number(reader.columnNumber()), input.errorText()));
 }

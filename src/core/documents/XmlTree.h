@@ -33,7 +33,7 @@ public:
     // What both readers report when an element opens at depth MaxDepth + 1.
     static QString tooDeepMessage();
     // Throws the reader's error as "FILE: line L, column C: REASON", the form of every parse error.
-    [[noreturn]] static void throwParseError(const QXmlStreamReader &reader, const QString &fileNameForMessages);
+    [[noreturn]] static void throwParseError(const XmlInput &input, const QString &fileNameForMessages);
 
     // Throws AppError with the parser's message and the file name, as ProjectDocument::parse does. The
     // document is read through XmlInput, `pieceBytes` at a time.

@@ -8,11 +8,13 @@
 #include "base/SafeFile.h"
 #include "text/TextCatalog.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -58,6 +60,37 @@ CompileResult writeImageFiles(const WorkspacePaths &paths, const DeviceImages &i
     return result;
 }
 
+// What tells a document's version apart without reading it: a save replaces the file (a new one, with its
+// own time), an edit in place changes its time.
+struct DocumentStamp
+{
+    QString path;
+    bool exists = false;
+    qint64 size = 0;
+    QDateTime modified;
+    QDateTime changed;
+    bool operator==(const DocumentStamp &other) const
+    {
+        return path == other.path && exists == other.exists && size == other.size && modified == other.modified &&
+               changed == other.changed;
+    }
+    bool operator!=(const DocumentStamp &other) const { return !(*this == other); }
+};
+
+QVector<DocumentStamp> documentStamps(const WorkspacePaths &paths)
+{
+    QVector<DocumentStamp> stamps;
+    // The documents, whose names are part of the stamp (ParGen.xml is looked for in any letter case).
+    for (const QString &name : QDir(paths.ProjectFolder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+            continue;
+        const QFileInfo info(joinPath(paths.ProjectFolder, name));
+        stamps.append({name, info.exists(), info.size(), info.lastModified(),
+                       info.fileTime(QFileDevice::FileMetadataChangeTime)});
+    }
+    return stamps;
+}
+
 } // namespace
 
 DeviceImages BuildDeviceImages(const WorkspacePaths &paths)
@@ -100,8 +133,20 @@ CompileResult CompileDeviceImages(const WorkspacePaths &paths, const ImageApprov
 {
     // Held from the first read of a document to the last rename (and while the user decides): a second
     // compile or a map change started meanwhile waits, so the pair on disk is always one compile's.
+    // Where there is no lock file yet, taking the lock would make it (and the bin folder) for a compile that
+    // a bad document may still stop: the documents are read first, and read again under the lock only if one
+    // of them changed in between.
+    const QString lockFile = joinPath(paths.binFolder(), ConfigurationLock::fileName());
+    std::optional<DeviceImages> built;
+    QVector<DocumentStamp> stamps;
+    if (!QFileInfo::exists(lockFile)) {
+        stamps = documentStamps(paths);
+        built = BuildDeviceImages(paths);
+    }
     const ConfigurationLock lock(paths.ProjectFolder, ConfigurationLock::Compile, lockWaitMs);
-    const DeviceImages images = BuildDeviceImages(paths);
+    if (!built || documentStamps(paths) != stamps)
+        built = BuildDeviceImages(paths);
+    const DeviceImages &images = *built;
     CompileResult result;
     if (!approve || approve(images))
         result = writeImageFiles(paths, images, steps);

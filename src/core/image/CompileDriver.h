@@ -54,7 +54,8 @@ using ImageApproval = std::function<bool(const DeviceImages &images)>;
 // lands in between. The two files are replaced as a pair: both or neither. Throws AppError (with the
 // message to show) and then writes nothing: a document that cannot be read, another writer holding the
 // lock for longer than lockWaitMs, a link in place of the bin folder or of an image, a file that cannot
-// be written (then both old files are as they were). When approve says no, nothing is written and the
+// be written (then both old files are as they were). A document that stops the compile leaves no bin folder
+// and no lock file made for it. When approve says no, nothing is written and the
 // result's `written` is false.
 CompileResult CompileDeviceImages(const WorkspacePaths &paths, const ImageApproval &approve = {},
                                   int lockWaitMs = ConfigurationLock::DefaultWaitMs,

@@ -77,8 +77,8 @@ QString checksumText(const ImageFile &bank2, const TextCatalog &texts, QStringLi
     }
     const auto *block = reinterpret_cast<const uchar *>(bank2.bytes.constData()) + Bank2Image::ParameterBlockOffset;
     const quint32 stored = getU32(block + Bank2Image::ChecksumOffset);
-    QString text = QStringLiteral("0x%1 (%2)").arg(QString::number(stored, 16).toUpper().rightJustified(8, QLatin1Char('0')),
-                                                   QString::number(stored));
+    QString text = QStringLiteral("0x%1 (%2)").arg(
+        QString::number(stored, 16).toUpper().rightJustified(8, QLatin1Char('0')), QString::number(stored));
     if (stored != parameterBlockChecksum(block)) {
         const QString refusal = QDir::toNativeSeparators(bank2.path) + QStringLiteral(": ") + texts.text(1801);
         if (!problems.contains(refusal)) // the decoder's refusal, named once

@@ -18,6 +18,12 @@ if [ "$only" != report ]; then
   cmake --build "$build" -j "$(nproc)" --target sw_screenshots
   rm -f docs/screenshots/*.png
   QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$build/tools/sw_screenshots" "$PWD" docs/screenshots
+  # Compare… once more in German.
+  german=$(mktemp -d)
+  QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$build/tools/sw_screenshots" "$PWD" "$german" --language Deutsch \
+    --only compare
+  mv "$german/compare.png" docs/screenshots/compare-de.png
+  rmdir "$german"
 fi
 
 # The report of the Example, compiled, in a scratch copy; the browser gets a profile of its own that goes

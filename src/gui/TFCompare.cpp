@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int Width = 760;
+constexpr int Width = 900;
 constexpr int Height = 560;
 
 enum Text {
@@ -95,9 +95,9 @@ TFCompare::TFCompare(AppContext &context, QWidget *parent)
     TV_Differences->setWordWrap(false);
     TV_Differences->setTextElideMode(Qt::ElideRight);
     TV_Differences->header()->setStretchLastSection(true);
-    TV_Differences->setColumnWidth(0, 230);
-    TV_Differences->setColumnWidth(1, 110);
-    TV_Differences->setColumnWidth(2, 180);
+    TV_Differences->setColumnWidth(0, 300);
+    TV_Differences->setColumnWidth(1, 120);
+    TV_Differences->setColumnWidth(2, 200);
 
     L_Summary = plainLabel(this, QStringLiteral("L_Summary"), QRect(16, 492, Width - 32, 20));
     QFont bold = L_Summary->font();

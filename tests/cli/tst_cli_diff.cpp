@@ -302,11 +302,11 @@ void TestCliDiff::csv()
     const CliRun r = runCli({QStringLiteral("diff"), QStringLiteral("--csv"), older, newer});
     QCOMPARE(r.code, 1);
     QCOMPARE(r.err, QString());
-    QCOMPARE(r.out, QStringLiteral("section,key,field,old,new\n"
-                                   "settings,Port,,502,503\n"
-                                   "slaves,Slave 5,Mnemonic,pump,\"=cmd|' /C calc'!A0, \"\"x\"\" \"\n"
+    QCOMPARE(r.out, QStringLiteral("section,key,field,old,new\r\n"
+                                   "settings,Port,,502,503\r\n"
+                                   "slaves,Slave 5,Mnemonic,pump,\"=cmd|' /C calc'!A0, \"\"x\"\" \"\r\n"
                                    "registers,\"Write page, index 200 (400201, 300201)\",removed,"
-                                   "\"Slave: 7, High byte: 1, Low byte: None\",\n"));
+                                   "\"Slave: 7, High byte: 1, Low byte: None\",\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCliDiff)

@@ -3,7 +3,7 @@
 //   sw_screenshots SOURCE_DIR OUTPUT_DIR [--language NAME] [--prefix TEXT] [--only FILE,...]
 //     (run offscreen; under Wine with the windows platform plugin for the Windows pictures): NAME is a
 //     language file of lang/ without .lng, TEXT goes before every file name, --only names the files wanted
-//     (main-window, register-map, ...). Each list and table shows a selected row while another control has
+//     (main-window, register-map, compare, ...). Each list and table shows a selected row while another control has
 //     the focus.
 //   sw_screenshots --icon FILE.ico   the program's icon as a Windows icon file (packaging/sw40917.ico)
 #include "AppIcon.h"
@@ -12,6 +12,7 @@
 #include "QtMessages.h"
 #include "TFAbout.h"
 #include "TFBoot.h"
+#include "TFCompare.h"
 #include "TFDefineModbusRegs.h"
 #include "TFDeviceNetNetwork.h"
 #include "TFFabricoreFirmWare.h"
@@ -19,6 +20,7 @@
 #include "TFOpenConf.h"
 #include "TFParGen.h"
 #include "TFSoftOptions.h"
+#include "image/CompileDriver.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -220,6 +222,34 @@ int main(int argc, char *argv[])
             ok = grab(windows.boot(), file) && ok;
             windows.boot()->hide();
         }
+    }
+    // Compare…: the Example compiled, then edited as a user would before updating the device (another IP
+    // address, a slave grown and one added, registers moved and added), against the images in its bin folder.
+    if (const QString file = target("compare.png"); !file.isEmpty()) {
+        CompileDeviceImages(context.paths);
+        const QString folder = context.paths.ProjectFolder;
+        const auto write = [&](const QString &name, const QByteArray &text) {
+            QFile f(QDir(folder).filePath(name));
+            return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+        };
+        QFile parGen(context.paths.ParGenPath);
+        QByteArray settingsText = parGen.open(QIODevice::ReadOnly) ? parGen.readAll() : QByteArray();
+        parGen.close();
+        settingsText.replace("<MTCPs_IP4>10</MTCPs_IP4>", "<MTCPs_IP4>20</MTCPs_IP4>");
+        ok = write(QStringLiteral("ParGen.xml"), settingsText) &&
+             write(QStringLiteral("DNET_Net.xml"),
+                   "<DNET_Net><row ID=\"1\" NB_IN=\"4\" NB_OUT=\"2\" Mnemonic=\"Slave 1\"/>"
+                   "<row ID=\"2\" NB_IN=\"8\" NB_OUT=\"8\" Mnemonic=\"Slave 2\"/>"
+                   "<row ID=\"3\" NB_IN=\"2\" NB_OUT=\"2\" Mnemonic=\"Pump\"/></DNET_Net>") &&
+             write(QStringLiteral("DefReg.xml"),
+                   "<InfoMod><Modbus_Read><row Index=\"100\" NrDNNode=\"1\" PosComp=\"65538\"/>"
+                   "<row Index=\"101\" NrDNNode=\"3\" PosComp=\"65538\"/></Modbus_Read>"
+                   "<Modbus_Write><row Index=\"200\" NrDNNode=\"2\" PosComp=\"65539\"/>"
+                   "<row Index=\"201\" NrDNNode=\"3\" PosComp=\"2\"/></Modbus_Write></InfoMod>") &&
+             ok;
+        TFCompare *compare = windows.compare();
+        ok = grab(compare, file, [compare](QWidget *) { compare->compareWithOwnImages(); }) && ok;
+        compare->hide();
     }
     return ok ? 0 : 1;
 }

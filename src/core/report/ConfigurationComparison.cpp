@@ -474,12 +474,13 @@ QString Result::text(const TextCatalog &texts) const
 QByteArray Result::csv() const
 {
     static const char *const sections[] = {"settings", "slaves", "registers"};
-    QString out = QStringLiteral("section,key,field,old,new\n");
+    // RFC 4180 as map --csv writes it: CR LF after every record.
+    QString out = QStringLiteral("section,key,field,old,new\r\n");
     for (const Difference &d : differences)
         out += QStringList{QLatin1String(sections[d.section]), MapCsv::quoted(d.key), MapCsv::quoted(d.field),
                            MapCsv::quoted(d.oldValue), MapCsv::quoted(d.newValue)}
                    .join(QLatin1Char(',')) +
-               QLatin1Char('\n');
+               QStringLiteral("\r\n");
     return out.toUtf8();
 }
 

@@ -46,7 +46,7 @@ struct Result
     QString line(const Difference &difference, const TextCatalog &texts) const;
     // The whole comparison as text: notes, each section's heading and lines, the summary.
     QString text(const TextCatalog &texts) const;
-    // section,key,field,old,new with a header line; fields quoted where CSV needs it.
+    // section,key,field,old,new with a header line, CR LF line ends; fields quoted where CSV needs it.
     QByteArray csv() const;
 };
 

@@ -740,7 +740,7 @@ void TestCliSimulate::refusedBeforeListening()
 
 void TestCliSimulate::notes()
 {
-    // The state register on a register of the map, and an address no loopback: said once at the start.
+    // The state register on a register of the map: said once at the start, and the state register answers.
     ModbusMap map = fixtureMap();
     Fixture fixture(map, 200);
     Simulator simulator;

@@ -326,6 +326,8 @@ private Q_SLOTS:
     void refusedWriteChangesNothing();
     void unmappedZero_data();
     void unmappedZero();
+    void valuesFile_data();
+    void valuesFile();
     void slavesOffline();
     void counter();
     void anotherUnit();
@@ -493,6 +495,28 @@ void TestCliSimulate::unmappedZero()
     const Answer answer = client.ask(pdu);
     QCOMPARE(answer.exception, exception);
     QCOMPARE(answer.values, values);
+}
+
+void TestCliSimulate::valuesFile_data()
+{
+    QTest::addColumn<QByteArray>("values");
+    QTest::addColumn<int>("register200"); // row 1, bytes 1 and 2
+    QTest::newRow("no header, decimal") << QByteArray("1,1,17\n1,2,18\n") << 0x1112;
+    QTest::newRow("spreadsheet: byte order mark, CR LF, blanks")
+        << QByteArray("\xEF\xBB\xBFrow,byte,value\r\n 1 , 2 , 0x7F \r\n\r\n") << 0x007F;
+    QTest::newRow("bytes not listed read 0") << QByteArray("2,1,1\n") << 0;
+}
+
+void TestCliSimulate::valuesFile()
+{
+    QFETCH(QByteArray, values);
+    QFETCH(int, register200);
+    Fixture fixture(fixtureMap(), StateRegister, values);
+    Simulator simulator;
+    QVERIFY2(simulator.start(fixture.folder(), {QStringLiteral("--values"), fixture.values}), qPrintable(simulator.err()));
+    Client client;
+    QVERIFY(client.connectTo(simulator.port()));
+    QCOMPARE(client.ask(readPdu(3, 200, 1)).values, QVector<int>{register200});
 }
 
 void TestCliSimulate::slavesOffline()
@@ -740,7 +764,7 @@ void TestCliSimulate::refusedBeforeListening()
 
 void TestCliSimulate::notes()
 {
-    // The state register on a register of the map, and an address no loopback: said once at the start.
+    // The state register on a register of the map: said once at the start, and the state register answers.
     ModbusMap map = fixtureMap();
     Fixture fixture(map, 200);
     Simulator simulator;

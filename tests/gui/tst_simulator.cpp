@@ -1,6 +1,7 @@
 // The window "Simulate…": opened from the main window, it listens only after Start, with the address, port,
 // unit and values chosen, counts the requests, lists the writes by slave and output byte, and stops with
 // Stop or when it closes. A Modbus client written here asks it, in this thread, without blocking.
+#include "AccessibilityCheck.h"
 #include "AppWindows.h"
 #include "ModalHelper.h"
 #include "PlatformServices.h"
@@ -138,6 +139,9 @@ void TestSimulator::startWriteStop()
     QCOMPARE(row(1), (QStringList{"row 1, node 12", "2", "0x00", "0x3C"}));
     QCOMPARE(row(2), (QStringList{"row 1, node 12", "1", "0x00", "0x5A"}));
     QTRY_COMPARE(w.find<QLabel>("L_Requests")->text(), QStringLiteral("Requests: 4, answered: 4, exceptions: 1, writes: 2"));
+    // Every control is read by its label or hint, the list of writes by its caption.
+    const AccessibilityCheck::Report report = AccessibilityCheck::walk(w.dlg.get());
+    QVERIFY2(report.faults.isEmpty(), qPrintable(report.faults.join(QLatin1Char('\n'))));
 
     w.find<QPushButton>("Btn_Start")->click();
     QVERIFY(!w.dlg->isRunning());

@@ -21,7 +21,8 @@ struct SimulatorSetup
     static SimulatorSetup load(const WorkspacePaths &paths);
 
     // The input bytes of a values file: one `row,byte,value` line a byte (slave row and input byte from 1,
-    // value 0 to 255, decimal or hexadecimal), blank lines and a first line `row,byte,value` passed over.
+    // value 0 to 255, decimal or hexadecimal), blank lines and a first line `row,byte,value` passed over; CR LF
+    // line ends and a UTF-8 byte order mark are taken as well.
     // Gives false and the reasons, one a bad line (at most 20, then how many more), when any line is wrong.
     static bool readValues(const QByteArray &text, const ModbusMap &map, const QString &fileName,
                            QHash<QPair<int, int>, quint8> *table, QStringList *errors, const TextCatalog &texts);

@@ -590,6 +590,8 @@ const DefaultText kDefaults[] = {
     {1806, u"No slaves."},
     {1807, u"Total"},
     {1808, u"%1 is a file of the configuration: the report is not written over it."},
+    {1900, u"Making the report…"},
+    {1901, u"Cancel"},
 };
 
 } // namespace

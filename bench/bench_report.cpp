@@ -41,6 +41,17 @@ int main(int argc, char *argv[])
     const auto renderTimes = Bench::measure(rounds, [&] { html = ReportHtml::render(content); });
     const auto paintTimes = Bench::measure(rounds, [&] { pdf = ReportPdf::render(content); });
 
+    // One slave whose description is a megabyte without a blank: wrapped within its column, page after page.
+    ReportContent longest = content;
+    for (ReportSection &section : longest.sections)
+        for (ReportBlock &block : section.blocks)
+            if (section.id == QLatin1String("slaves") && block.kind == ReportBlock::Table) {
+                block.table.rows.resize(1);
+                block.table.rows[0][2] = QString(1 << 20, QLatin1Char('m'));
+            }
+    ReportPdf::Result longestPdf;
+    const auto longestTimes = Bench::measure(rounds, [&] { longestPdf = ReportPdf::render(longest); });
+
     QTextStream out(stdout);
     out << "largest configuration: 63 slaves, 6144 + 6144 registers, " << rounds << " rounds\n";
     out << "HTML (documents read, report built and rendered): " << Bench::summary(htmlTimes) << ", "
@@ -50,6 +61,8 @@ int main(int argc, char *argv[])
     out << "  of which reading the documents and building the content: " << Bench::summary(buildTimes) << "\n";
     out << "  of which the HTML text: " << Bench::summary(renderTimes) << "\n";
     out << "  of which the PDF's painting: " << Bench::summary(paintTimes) << "\n";
+    out << "PDF painting with a description of 1 MiB without a blank instead of the slave list: "
+        << Bench::summary(longestTimes) << ", " << longestPdf.pages << " pages\n";
     if (argc > 2) {
         for (const auto &[name, bytes] : {std::pair{QStringLiteral("largest-report.html"), htmlBytes},
                                           std::pair{QStringLiteral("largest-report.pdf"), pdf.bytes}}) {

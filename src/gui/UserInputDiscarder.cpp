@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QWindow>
 
-UserInputDiscarder::UserInputDiscarder()
+UserInputDiscarder::UserInputDiscarder(const QWidget *allowed)
+    : m_allowed(allowed)
 {
     qApp->installEventFilter(this);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::setOverrideCursor(allowed ? Qt::BusyCursor : Qt::WaitCursor);
 }
 
 UserInputDiscarder::~UserInputDiscarder()
@@ -55,7 +57,15 @@ bool UserInputDiscarder::isUserInput(int eventType)
 
 bool UserInputDiscarder::eventFilter(QObject *watched, QEvent *event)
 {
-    if (isUserInput(event->type()))
+    if (isUserInput(event->type())) {
+        if (m_allowed) {
+            // The window system hands input to the window first, which hands it to its widgets.
+            if (const auto *widget = qobject_cast<const QWidget *>(watched))
+                return widget != m_allowed && !m_allowed->isAncestorOf(widget);
+            if (const auto *window = qobject_cast<const QWindow *>(watched))
+                return window != m_allowed->windowHandle();
+        }
         return true;
+    }
     return QObject::eventFilter(watched, event);
 }

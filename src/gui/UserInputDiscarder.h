@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 // While it lives, every user input to the application (mouse, keys, wheel, touch, tablet, shortcuts,
 // context menus, drag and drop) is thrown away, and the busy cursor shows; the windows still repaint
@@ -12,7 +14,9 @@ class UserInputDiscarder : public QObject
 {
     Q_OBJECT
 public:
-    UserInputDiscarder();
+    // allowed: a window whose input still counts (a progress window's Cancel); the pointer shows that the
+    // program works but takes input there.
+    explicit UserInputDiscarder(const QWidget *allowed = nullptr);
     // Input that is still queued is discarded too before the filter goes.
     ~UserInputDiscarder() override;
 
@@ -20,4 +24,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<const QWidget> m_allowed;
 };

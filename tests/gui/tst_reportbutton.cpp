@@ -8,7 +8,9 @@
 #include "TestWorkspace.h"
 #include "image/CompileDriver.h"
 
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 #include <QtTest>
 
@@ -43,6 +45,7 @@ private Q_SLOTS:
     void nothingWithoutAFile();
     void unwritableFileIsReported();
     void aStoppedCompileIsPutRightFirst();
+    void stoppedReportWritesNothing();
 };
 
 void TestReportButton::onlyWithAConfiguration()
@@ -188,6 +191,48 @@ void TestReportButton::aStoppedCompileIsPutRightFirst()
     QCOMPARE(TestWorkspace::readFile(joinPath(bin, QStringLiteral("bank2.bin"))), fresh.bank2);
     QCOMPARE(QDir(bin).entryList(QDir::Files | QDir::Hidden),
              (QStringList{QStringLiteral("bank.bin"), QStringLiteral("bank2.bin"), QStringLiteral("sw40917.lock")}));
+}
+
+// A long report is made while the window goes on answering: its progress window shows, and Cancel stops
+// it; nothing is written and nothing is asked.
+void TestReportButton::stoppedReportWritesNothing()
+{
+    TestWorkspace ws;
+    const QString folder = rememberProject(ws, QStringLiteral("Plant"));
+    // Descriptions long enough that the PDF takes far longer than the test needs to stop it.
+    QVector<ReportSupport::Slave> slaves;
+    for (int i = 1; i <= 30; ++i)
+        slaves.append({QString::number(i), 2, 2, QString(100000, QLatin1Char('x'))});
+    ReportSupport::writeDocuments(folder, slaves, {});
+    AppWindows windows(ws.context);
+    const QString target = joinPath(ws.dir.path(), QStringLiteral("plant.pdf"));
+    windows.mainWindow()->findChild<ConfigurationReportWriter *>()->chooseFile = [&](const QString &) { return target; };
+
+    // Stopped once the progress window shows that some of the work is done: the window answers while
+    // the rest is still being made.
+    QString cancelText;
+    int done = -1;
+    int maximum = -1;
+    QTimer stopper;
+    stopper.setInterval(20);
+    connect(&stopper, &QTimer::timeout, this, [&] {
+        auto *progress = windows.mainWindow()->findChild<QProgressDialog *>(QStringLiteral("ReportProgress"));
+        if (!progress || !progress->isVisible() || progress->value() <= 0)
+            return;
+        stopper.stop();
+        done = progress->value();
+        maximum = progress->maximum();
+        auto *cancel = progress->findChild<QPushButton *>();
+        cancelText = cancel->text();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    stopper.start();
+    QTest::mouseClick(windows.mainWindow()->findChild<QPushButton *>(QStringLiteral("Btn_Report")), Qt::LeftButton);
+    QCOMPARE(cancelText, QStringLiteral("Cancel"));
+    QVERIFY2(done > 0 && done < maximum, qPrintable(QStringLiteral("%1 of %2").arg(done).arg(maximum)));
+    QVERIFY(!QFileInfo::exists(target));
+    QCOMPARE(QDir(ws.dir.path()).entryList({QStringLiteral("*plant*")}, QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(ws.messages.count(), 0);
 }
 
 QTEST_MAIN(TestReportButton)

@@ -741,6 +741,8 @@ const DefaultText kDefaults[] = {
     {2088, u"Afterwards the device has %1, the address of the communication settings."},
     {2089, u"Afterwards the device has the address of the communication settings, which cannot be read now."},
     {1873, u"Cannot use the folder %1: its name, or the name of a folder it is in, is not valid in the system's encoding of file names (UTF-8); rename it."},
+    {1900, u"Making the report…"},
+    {1901, u"Cancel"},
 };
 
 } // namespace

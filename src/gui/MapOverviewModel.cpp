@@ -7,7 +7,9 @@
 
 namespace {
 
-constexpr int Columns = MapOverview::ColumnCount;
+constexpr int Columns = MapOverviewModel::ColumnCount;
+// The reference of holding register 0, as the monitor and the report write it.
+constexpr int HoldingBase = 400001;
 
 } // namespace
 
@@ -52,9 +54,9 @@ QVariant MapOverviewModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_shown.size() || index.column() >= Columns)
         return {};
+    const int c = overviewColumn(index.column());
     if (role == Qt::TextAlignmentRole) {
         // Numbers to the right, words (page, ID, mnemonic) to the left.
-        const int c = index.column();
         return c == 1 || c == 3 || c == 4 || c == MapOverview::NoteColumn ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                                           : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     }
@@ -72,7 +74,7 @@ QVariant MapOverviewModel::data(const QModelIndex &index, int role) const
                 why.append(ValueProblems::whatText(m_problems.at(i), m_catalog));
         }
         if (why.isEmpty()) {
-            if (role == Qt::ToolTipRole && index.column() == 1)
+            if (role == Qt::ToolTipRole && c == 1) // the page
                 return MapOverview::pageDirection(r.page, m_catalog);
             return {};
         }
@@ -83,7 +85,9 @@ QVariant MapOverviewModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole)
         return {};
     const TMod_Reg &reg = m_map.registers(r.slave, r.page).at(r.position);
-    switch (index.column()) {
+    if (c < 0)
+        return r.address >= 0 && r.address <= ModbusMap::MaxIndex ? QString::number(HoldingBase + r.address) : QString();
+    switch (c) {
     case 0:
         return MapOverview::addressText(reg);
     case 1:
@@ -107,5 +111,5 @@ QVariant MapOverviewModel::headerData(int section, Qt::Orientation orientation, 
 {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= Columns)
         return QAbstractTableModel::headerData(section, orientation, role);
-    return MapOverview::columnCaption(section, m_catalog);
+    return section == ReferenceColumn ? m_catalog.text(1570) : MapOverview::columnCaption(overviewColumn(section), m_catalog);
 }

@@ -6,9 +6,10 @@
 
 class TextCatalog;
 
-// The registers of the overview as a table: address, page, slave, ID, mnemonic, high and low byte,
-// and the note that marks a register past its slave's bytes, or one whose index the device gets otherwise
-// or shares, in words as well as in colour.
+// The registers of the overview as a table: address, its holding register reference (4xxxx, as the
+// monitor and the report show it), page, slave, ID, mnemonic, high and low byte, and the note that marks
+// a register past its slave's bytes, or one whose index the device gets otherwise or shares, in words as
+// well as in colour.
 // Built once per opening from the map, which must outlive the model and stay unchanged meanwhile.
 class MapOverviewModel : public QAbstractTableModel
 {
@@ -16,6 +17,14 @@ class MapOverviewModel : public QAbstractTableModel
 public:
     // True for a register that carries a byte beyond its slave's count.
     static constexpr int PastCountRole = Qt::UserRole + 1;
+    static constexpr int ReferenceColumn = 1;
+    static constexpr int MnemonicColumn = 5;
+    static constexpr int ColumnCount = MapOverview::ColumnCount + 1;
+    // The overview's own column (MapOverview's numbering) shown in a column of this table; -1 for the reference.
+    static int overviewColumn(int column)
+    {
+        return column == ReferenceColumn ? -1 : (column < ReferenceColumn ? column : column - 1);
+    }
 
     // problems: those of the same map (ValueProblems::find), noted in the rows of their registers.
     MapOverviewModel(const ModbusMap &map, const TextCatalog &catalog, const QVector<ValueProblem> &problems = {},

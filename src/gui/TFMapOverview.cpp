@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int Width = 680;
+constexpr int Width = 960;
 constexpr int Height = 560;
 constexpr int MinimumWidth = Width; // the filters and the count need the whole row
 constexpr int MinimumHeight = 400;
@@ -118,21 +118,45 @@ void TFMapOverview::Set_Lang()
     Btn_Monitor->setToolTip(text(1553));
     TV_Registers->setToolTip(text(1405));
     TV_Registers->setAccessibleName(text(1504));
+    fitColumns();
+    filterChanged();
+}
+
+void TFMapOverview::fitColumns()
+{
     // Columns as wide as their caption in this language needs, at least as the values need.
     // The page names and "None" are words of the language too: their columns fit them as well.
-    const int widths[] = {90, 60, 50, 60, 130, 70, 70};
+    // Address, reference, page, slave, ID, mnemonic, high and low byte; the note takes the rest.
+    const int widths[] = {90, 64, 60, 50, 60, 130, 70, 70};
     const QFontMetrics metrics = TV_Registers->horizontalHeader()->fontMetrics();
     const QFontMetrics cellMetrics = TV_Registers->fontMetrics();
     const auto cellWidth = [&cellMetrics](const QString &value) { return cellMetrics.horizontalAdvance(value) + 16; };
-    for (int c = 0; c < 7; ++c) {
-        int width = std::max(widths[c], metrics.horizontalAdvance(text(1392 + c)) + 20);
-        if (c == 1)
+    const auto captionWidth = [this, &metrics](int c) {
+        return metrics.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString()) + 20;
+    };
+    int used = 0;
+    for (int c = 0; c < MapOverviewModel::ColumnCount - 1; ++c) {
+        int width = std::max(widths[c], captionWidth(c));
+        const int own = MapOverviewModel::overviewColumn(c);
+        if (own == 1)
             width = std::max({width, cellWidth(text(1369)), cellWidth(text(1370))});
-        if (c == 5 || c == 6)
+        if (own == 5 || own == 6)
             width = std::max(width, cellWidth(text(660)));
+        if (c == MapOverviewModel::ReferenceColumn)
+            width = std::max(width, cellWidth(QStringLiteral("465535")));
         TV_Registers->setColumnWidth(c, width);
+        if (c != MapOverviewModel::MnemonicColumn)
+            used += width;
     }
-    filterChanged();
+    // The description takes the room the note does not need, at least its least width; the note, the
+    // last column, stretches over what is left: at the window's size neither is cut (only a description
+    // longer than all that room is, at its end).
+    const int mnemonic = MapOverviewModel::MnemonicColumn;
+    const int noteColumn = MapOverviewModel::ColumnCount - 1;
+    const int note = std::max(captionWidth(noteColumn),
+                              PastBytes::find(m_map).isEmpty() ? 0 : cellWidth(MapOverview::pastCountMark(m_ctx.catalog)));
+    TV_Registers->setColumnWidth(
+        mnemonic, std::max(TV_Registers->columnWidth(mnemonic), TV_Registers->viewport()->width() - used - note));
 }
 
 void TFMapOverview::filterChanged()
@@ -203,6 +227,7 @@ void TFMapOverview::resizeEvent(QResizeEvent *event)
     m_titleBand->resize(w, m_titleBand->height());
     L_Count->setGeometry(532 + (w - Width), 82, Width - 548, 16);
     TV_Registers->setGeometry(16, TableTop, w - 32, h - TableTop - BelowTable);
+    fitColumns();
     placeByteLists();
     Btn_Monitor->setGeometry(w - 252, h - 38, 110, 28);
     Btn_Close->setGeometry(w - 126, h - 38, 110, 28);

@@ -35,6 +35,8 @@ protected:
 private:
     void filterChanged();
     void fillByteLists();
+    // Every column wide enough for its caption and values; the description and the note share the room left.
+    void fitColumns();
     void placeByteLists();
     // Closes the window with the register of that row chosen.
     void registerChosen(const QModelIndex &index);

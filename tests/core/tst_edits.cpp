@@ -382,8 +382,9 @@ void TestEdits::savedStateFollowsUndo()
     QVERIFY(!edits.isSaved());
 }
 
-// A step stores the stretch of a list that changed, not the list: a Create at the end of a list of
-// 1000 registers holds one register, a Modify in its middle two (before and after).
+// A step stores the stretch of a list that changed, not the list, and of it only the side that is not
+// in the map: on a list of 1000 registers a Create holds nothing (undone, the register it added),
+// a Modify in the middle the register it replaced.
 void TestEdits::mapStepsHoldOnlyWhatChanged()
 {
     ModbusMap map = smallMap();
@@ -391,9 +392,12 @@ void TestEdits::mapStepsHoldOnlyWhatChanged()
         map.appendRegister(0, ModbusMap::Read, {QString::number(1000 + i), 1, 0});
     MapEdits edits(map);
     edits.create(0, ModbusMap::Read, {QStringLiteral("11"), 2, 0});
+    QCOMPARE(edits.storedRegisters(), 0);
+    edits.undo();
     QCOMPARE(edits.storedRegisters(), 1);
+    edits.redo();
     edits.modify(0, ModbusMap::Read, 500, {QStringLiteral("12"), 2, 0});
-    QCOMPARE(edits.storedRegisters(), 3);
+    QCOMPARE(edits.storedRegisters(), 1);
     const ModbusMap before = map;
     map.appendRegister(1, ModbusMap::Read, {QStringLiteral("13"), 1, 0});
     map.replaceRegister(0, ModbusMap::Read, 0, {QStringLiteral("14"), 1, 0});
@@ -401,7 +405,7 @@ void TestEdits::mapStepsHoldOnlyWhatChanged()
     QCOMPARE(place.page, ModbusMap::Read);
     QCOMPARE(place.slave, 0);
     QCOMPARE(place.position, 0);
-    QCOMPARE(edits.storedRegisters(), 6);
+    QCOMPARE(edits.storedRegisters(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestEdits)

@@ -132,6 +132,8 @@ private Q_SLOTS:
     void overviewSizeIsKeptForTheRun();
     void overviewColumnsFitTheLanguage_data();
     void overviewColumnsFitTheLanguage();
+    void overviewShowsEveryColumnWhole_data();
+    void overviewShowsEveryColumnWhole();
     void exportAndImport();
     void bulkChangesAreShownAndKept_data();
     void bulkChangesAreShownAndKept();
@@ -496,7 +498,7 @@ void TestRegisterMapTools::overviewSelectsInTheEditor()
         QStringList first;
         for (int c = 0; c < model->columnCount(); ++c)
             first.append(model->index(0, c).data().toString());
-        QCOMPARE(first, QStringList({"0", "Read", "1", "5", "pump", "None", "2", ""}));
+        QCOMPARE(first, QStringList({"0", "400001", "Read", "1", "5", "pump", "None", "2", ""}));
         QCOMPARE(Fixture::lines(w->findChild<QListWidget *>(QStringLiteral("LB_Free_Bytes"))),
                  QStringList{"every byte has a register"});
 
@@ -544,11 +546,11 @@ void TestRegisterMapTools::overviewMarksBytesPastTheCount()
         auto *view = w->findChild<QTableView *>(QStringLiteral("TV_Registers"));
         QAccessibleTableInterface *table = QAccessible::queryAccessibleInterface(view)->tableInterface();
         QVERIFY(table);
-        QCOMPARE(table->columnCount(), 8);
+        QCOMPARE(table->columnCount(), 9);
         const auto cell = [table](int row, int column) { return table->cellAt(row, column)->text(QAccessible::Name); };
-        QCOMPARE(cell(1, 7), QStringLiteral("past the slave's bytes"));
-        QCOMPARE(cell(0, 7), QString());
-        QCOMPARE(table->columnDescription(7), QStringLiteral("Note"));
+        QCOMPARE(cell(1, 8), QStringLiteral("past the slave's bytes"));
+        QCOMPARE(cell(0, 8), QString());
+        QCOMPARE(table->columnDescription(8), QStringLiteral("Note"));
         // A register carries those bytes: they are listed under their own heading, not as free bytes.
         QCOMPARE(Fixture::lines(w->findChild<QListWidget *>(QStringLiteral("LB_Free_Bytes"))),
                  QStringList({"Slave 1 (ID 5), Read: bytes 2-4", "Slave 1 (ID 5), Write: bytes 1-2",
@@ -684,11 +686,11 @@ void TestRegisterMapTools::overviewSizeIsKeptForTheRun()
             QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Btn_Close")), Qt::LeftButton);
         });
     };
-    closeAfter(QSize(900, 700));
+    closeAfter(QSize(1000, 700));
     f.action("A_Overview")->trigger();
     closeAfter(QSize());
     f.action("A_Overview")->trigger();
-    QCOMPARE(sizes, QList<QSize>({QSize(680, 560), QSize(900, 700)}));
+    QCOMPARE(sizes, QList<QSize>({QSize(960, 560), QSize(1000, 700)}));
 }
 
 void TestRegisterMapTools::overviewColumnsFitTheLanguage_data()
@@ -712,12 +714,52 @@ void TestRegisterMapTools::overviewColumnsFitTheLanguage()
     auto *view = overview.findChild<QTableView *>(QStringLiteral("TV_Registers"));
     // The page names and "None" are shown whole in their columns, in every language.
     for (const int row : {0, 1}) {
-        for (const int column : {1, 5}) {
+        for (const int column : {2, 6}) {
             const QString value = view->model()->index(row, column).data().toString();
             QVERIFY2(view->columnWidth(column) >= view->fontMetrics().horizontalAdvance(value) + 8,
                      qPrintable(QStringLiteral("%1 in %2").arg(value).arg(view->columnWidth(column))));
         }
     }
+}
+
+void TestRegisterMapTools::overviewShowsEveryColumnWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << QString();
+    QTest::newRow("Deutsch") << QStringLiteral("Deutsch.lng");
+}
+
+// At its size on opening the overview shows every column whole, the description and the note
+// included, with the holding register reference (4xxxx) beside the address.
+void TestRegisterMapTools::overviewShowsEveryColumnWhole()
+{
+    QFETCH(QString, language);
+    TestWorkspace ws;
+    if (!language.isEmpty())
+        ws.context.catalog.LoadLanguageFile(QStringLiteral(SW_SOURCE_DIR "/lang/") + language);
+    ModbusMap map;
+    map.appendSlave(QStringLiteral("5"), 2, 2, QStringLiteral("PowerFlex 525 pump drive 10/6"));
+    map.appendRegister(0, ModbusMap::Read, {QStringLiteral("10"), 1, 2});
+    map.appendRegister(0, ModbusMap::Write, {QStringLiteral("65535"), 3, 0}); // past the slave's 2 bytes
+    TFMapOverview overview(ws.context, map);
+    overview.show();
+    auto *view = overview.findChild<QTableView *>(QStringLiteral("TV_Registers"));
+    QAbstractItemModel *model = view->model();
+    QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), ws.context.text(1570));
+    QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("400011"));
+    QCOMPARE(model->index(1, 1).data().toString(), QStringLiteral("465536"));
+    const int columns = model->columnCount();
+    int total = 0;
+    for (int c = 0; c < columns; ++c) {
+        total += view->columnWidth(c);
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QString value = model->index(row, c).data().toString();
+            QVERIFY2(view->columnWidth(c) >= view->fontMetrics().horizontalAdvance(value) + 8,
+                     qPrintable(QStringLiteral("column %1: %2 in %3").arg(c).arg(value).arg(view->columnWidth(c))));
+        }
+    }
+    QVERIFY2(total <= view->viewport()->width(),
+             qPrintable(QStringLiteral("%1 for %2").arg(total).arg(view->viewport()->width())));
 }
 
 void TestRegisterMapTools::exportAndImport()

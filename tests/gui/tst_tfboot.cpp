@@ -107,6 +107,8 @@ private Q_SLOTS:
     void layoutByMode();
     void addressFromSettings_data();
     void addressFromSettings();
+    void saysWhichAddressIsWhich_data();
+    void saysWhichAddressIsWhich();
     void pointKeyMovesToTheNextPart();
     void cancelKeepsTheLastChoice();
     void serialPortList();
@@ -203,6 +205,41 @@ void TestTFBoot::addressFromSettings()
     f.ws.context.settings.ipaddress = ipaddress;
     f.dialog->show();
     QCOMPARE(f.address(), edits);
+}
+
+void TestTFBoot::saysWhichAddressIsWhich_data()
+{
+    QTest::addColumn<QByteArray>("settings"); // ParGen.xml; empty for none
+    QTest::addColumn<QString>("after");
+    QTest::newRow("the configuration's address")
+        << QByteArray("<Par_Gen><MTCPs_IP1>10</MTCPs_IP1><MTCPs_IP2>1</MTCPs_IP2><MTCPs_IP3>2</MTCPs_IP3>"
+                      "<MTCPs_IP4>3</MTCPs_IP4></Par_Gen>")
+        << "Afterwards the device has 10.1.2.3, the address of the communication settings.";
+    QTest::newRow("no settings yet: the values the settings window starts with")
+        << QByteArray() << "Afterwards the device has 192.168.0.10, the address of the communication settings.";
+    QTest::newRow("settings that cannot be read") << QByteArray("<Par_Gen><unclosed></Par_Gen>")
+                                                  << "Afterwards the device has the address of the communication "
+                                                     "settings, which cannot be read now.";
+}
+
+// The address offered is the device's now (the last update's); the window says so, and names the
+// address the device has afterwards, so that the two differing looks like no slip.
+void TestTFBoot::saysWhichAddressIsWhich()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, after);
+    Fixture f(1);
+    if (!settings.isEmpty())
+        TestWorkspace::writeFile(f.ws.context.paths.ParGenPath, settings);
+    f.ws.context.settings.ipaddress = QStringLiteral("192.168.0.77");
+    f.dialog->show();
+    QCOMPARE(f.find<QLabel>("L_IP_Address")->text(), QStringLiteral("IP address of the device now (the update is sent there)"));
+    QCOMPARE(f.find<QLineEdit>("E_IP4")->text(), QStringLiteral("77"));
+    auto *label = f.find<QLabel>("L_Address_After");
+    QCOMPARE(label->text(), after);
+    QVERIFY(label->isVisible());
+    QVERIFY(label->heightForWidth(label->width()) <= label->height());
+    QVERIFY(f.find<QWidget>("P_IP_Address")->rect().contains(label->geometry()));
 }
 
 void TestTFBoot::pointKeyMovesToTheNextPart()

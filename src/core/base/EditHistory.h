@@ -31,10 +31,11 @@ public:
         m_steps.append(Step{name, std::move(change)});
         ++m_done;
     }
-    // The step to apply backwards; only when canUndo().
-    const Step &stepBack() { return m_steps.at(--m_done); }
+    // The step to apply backwards; only when canUndo(). The editor may change what the step holds
+    // as it applies it (a step that keeps only the side not in the document swaps it).
+    Step &stepBack() { return m_steps[--m_done]; }
     // The step to apply forwards; only when canRedo().
-    const Step &stepForward() { return m_steps.at(m_done++); }
+    Step &stepForward() { return m_steps[m_done++]; }
 
     void clear()
     {

@@ -55,8 +55,7 @@ MapEdits::Place MapEdits::record(int name, const ModbusMap &before)
             qsizetype tail = 0;
             while (tail < shorter - head && was.at(was.size() - 1 - tail) == now.at(now.size() - 1 - tail))
                 ++tail;
-            change.append({s, page, int(head), was.mid(head, was.size() - head - tail),
-                           now.mid(head, now.size() - head - tail)});
+            change.append({s, page, int(head), int(now.size() - head - tail), was.mid(head, was.size() - head - tail)});
         }
     }
     if (change.isEmpty())
@@ -66,13 +65,21 @@ MapEdits::Place MapEdits::record(int name, const ModbusMap &before)
     return first;
 }
 
+void MapEdits::swap(Stretch &stretch)
+{
+    const QVector<TMod_Reg> inMap = m_map.registers(stretch.slave, stretch.page).mid(stretch.position, stretch.inMap);
+    m_map.spliceRegisters(stretch.slave, stretch.page, stretch.position, stretch.inMap, stretch.held);
+    stretch.inMap = int(stretch.held.size());
+    stretch.held = inMap;
+}
+
 MapEdits::Place MapEdits::undo()
 {
     if (!canUndo())
         return {};
-    const Change &change = m_history.stepBack().change;
-    for (auto it = change.crbegin(); it != change.crend(); ++it)
-        m_map.spliceRegisters(it->slave, it->page, it->position, int(it->after.size()), it->before);
+    Change &change = m_history.stepBack().change;
+    for (auto it = change.rbegin(); it != change.rend(); ++it)
+        swap(*it);
     const Stretch &first = change.constFirst();
     return {first.page, first.slave, first.position};
 }
@@ -81,10 +88,9 @@ MapEdits::Place MapEdits::redo()
 {
     if (!canRedo())
         return {};
-    const Change &change = m_history.stepForward().change;
-    for (const Stretch &stretch : change)
-        m_map.spliceRegisters(stretch.slave, stretch.page, stretch.position, int(stretch.before.size()),
-                              stretch.after);
+    Change &change = m_history.stepForward().change;
+    for (Stretch &stretch : change)
+        swap(stretch);
     const Stretch &first = change.constFirst();
     return {first.page, first.slave, first.position};
 }
@@ -94,6 +100,6 @@ qsizetype MapEdits::storedRegisters() const
     qsizetype rows = 0;
     for (const auto &step : m_history.steps())
         for (const Stretch &stretch : step.change)
-            rows += stretch.before.size() + stretch.after.size();
+            rows += stretch.held.size();
     return rows;
 }

@@ -6,12 +6,14 @@
 // The register map editor's actions with their history. Every action that changes the map is one
 // step, however many registers it touches; a refused one, or one that changed nothing, is none.
 //
-// A step stores, for each register list it changed, only the stretch that differs: the position,
-// the registers that were there and those that replaced them (common rows before and after the
-// stretch are left out). A Create holds one register, an auto-map the registers it added, a CSV
-// import the rows it changed: a hundred steps on the largest map hold what they changed, not a
-// hundred maps. The texts are shared with the map (Qt's implicit sharing), so a step holding a
-// register costs little more than its three fields.
+// A step stores, for each register list it changed, only the stretch that differs (common rows
+// before and after it are left out), and of that stretch only the side that is not in the map: the
+// registers it replaced while the step is done, those it put there while it is undone. Undo and
+// redo swap the two. A Create or an auto-map holds nothing while done (undo takes the registers it
+// added back out of the map), a Modify or a Delete the register it replaced, a CSV import the rows
+// it replaced: a hundred steps on the largest map hold what they replaced, not a hundred maps.
+// The texts are shared with the map (Qt's implicit sharing), so a register held costs little more
+// than its three fields.
 class MapEdits
 {
 public:
@@ -58,7 +60,7 @@ public:
     void setSaved() { m_history.setClean(); }
     bool isSaved() const { return m_history.isClean(); }
 
-    // The registers all steps hold, counted on both sides of each stretch (for the benchmark).
+    // The registers all steps hold (for the benchmark).
     qsizetype storedRegisters() const;
 
 private:
@@ -67,10 +69,12 @@ private:
         int slave = 0;
         int page = 0;
         int position = 0;
-        QVector<TMod_Reg> before;
-        QVector<TMod_Reg> after;
+        int inMap = 0;          // how many registers from position on are the step's side in the map
+        QVector<TMod_Reg> held; // the other side
     };
     using Change = QVector<Stretch>;
+
+    void swap(Stretch &stretch);
 
     ModbusMap &m_map;
     EditHistory<Change> m_history;

@@ -302,9 +302,9 @@ void TestReport::imageState()
         QFile f(bank2);
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.seek(Bank2Image::ParameterBlockOffset + 100));
-        const char byte = f.read(1).at(0);
+        const char original = f.read(1).at(0);
         QVERIFY(f.seek(Bank2Image::ParameterBlockOffset + 100));
-        f.write(QByteArray(1, char(byte ^ 0x5a)));
+        f.write(QByteArray(1, char(original ^ 0x5a)));
     }
 
     const Html html = project.report();

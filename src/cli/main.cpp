@@ -31,8 +31,14 @@ bool drawsText(int argc, char *argv[])
     if (argc < 2 || std::strcmp(argv[1], "report") != 0)
         return false;
     QStringList arguments;
-    for (int i = 2; i < argc; ++i)
+    for (int i = 2; i < argc; ++i) {
+        // Qt's own -platform NAME is taken by the graphics application, not by the command.
+        if (std::strcmp(argv[i], "-platform") == 0) {
+            ++i;
+            continue;
+        }
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
     return Cli::reportWritesPdf(arguments);
 }
 

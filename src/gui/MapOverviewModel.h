@@ -25,6 +25,11 @@ public:
     {
         return column == ReferenceColumn ? -1 : (column < ReferenceColumn ? column : column - 1);
     }
+    // The column of this table that shows the overview's own column.
+    static int modelColumn(int overviewColumn)
+    {
+        return overviewColumn < ReferenceColumn ? overviewColumn : overviewColumn + 1;
+    }
 
     // problems: those of the same map (ValueProblems::find), noted in the rows of their registers.
     MapOverviewModel(const ModbusMap &map, const TextCatalog &catalog, const QVector<ValueProblem> &problems = {},

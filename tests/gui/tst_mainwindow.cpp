@@ -222,6 +222,11 @@ void TestMainWindow::controlsAtTheirPlaces()
         {"Btn_Define_Modbus", QRect(258, 200, 170, 36)},
         {"Btn_CreateBin", QRect(80, 244, 170, 36)},
         {"Btn_CreateBinSer", QRect(258, 244, 170, 36)},
+        // Below the separator: looking at the registers, then what is written about the configuration.
+        {"Btn_Monitor", QRect(80, 308, 170, 36)},
+        {"Btn_Simulate", QRect(258, 308, 170, 36)},
+        {"Btn_Report", QRect(80, 352, 170, 36)},
+        {"Btn_Compare", QRect(258, 352, 170, 36)},
         {"Shape2", QRect(80, 70, 348, 36)},
         {"Shape1", QRect(10, 295, 674, 1)},
     };

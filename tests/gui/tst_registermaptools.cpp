@@ -456,9 +456,9 @@ void TestRegisterMapTools::valueProblemsAreMarked()
         QVERIFY(overview);
         MapOverviewModel *model = overview->model();
         int row = 0;
-        while (row < model->rowCount() && model->index(row, 2).data().toInt() != 1)
+        while (row < model->rowCount() && model->index(row, MapOverviewModel::modelColumn(2)).data().toInt() != 1)
             ++row;
-        QCOMPARE(model->index(row, MapOverview::NoteColumn).data().toString(), note);
+        QCOMPARE(model->index(row, MapOverviewModel::modelColumn(MapOverview::NoteColumn)).data().toString(), note);
         QCOMPARE(model->index(row, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(176, 0, 0));
         QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Btn_Close")), Qt::LeftButton);
     });

@@ -56,7 +56,7 @@ void TestReportButton::onlyWithAConfiguration()
     QVERIFY(button);
     QVERIFY(!button->isEnabled());
     QCOMPARE(button->text(), QStringLiteral("Report…"));
-    QCOMPARE(button->geometry(), QRect(258, 308, 170, 36));
+    QCOMPARE(button->geometry(), QRect(80, 352, 170, 36));
 
     rememberProject(ws, QStringLiteral("Plant"));
     AppWindows reopened(ws.context);

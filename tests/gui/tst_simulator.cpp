@@ -236,7 +236,7 @@ void TestSimulator::mainWindowButton()
     QVERIFY(button);
     QCOMPARE(button->text(), QStringLiteral("Simulate…"));
     // Beside the monitor and the report, below the steps.
-    QCOMPARE(button->geometry(), QRect(436, 308, 170, 36));
+    QCOMPARE(button->geometry(), QRect(258, 308, 170, 36));
     QVERIFY(button->isEnabled());
     QString title;
     bool idle = false;

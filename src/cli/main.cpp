@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 #include <new>
 
 #ifdef Q_OS_WIN
@@ -32,7 +33,7 @@ bool drawsText(int argc, char *argv[])
         return false;
     QStringList arguments;
     for (int i = 2; i < argc; ++i) {
-        // Qt's own -platform NAME is taken by the graphics application, not by the command.
+        // Qt's own -platform NAME is not the command's; the PDF is drawn on the platform chosen below.
         if (std::strcmp(argv[i], "-platform") == 0) {
             ++i;
             continue;
@@ -85,8 +86,20 @@ int main(int argc, char *argv[])
 #else
             qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
+            // Qt's own -platform NAME is not asked for either: the arguments the application sees leave it
+            // out (they must live as long as the application).
+            static std::vector<char *> kept;
+            for (int i = 0; i < argc; ++i) {
+                if (i > 0 && std::strcmp(argv[i], "-platform") == 0) {
+                    ++i;
+                    continue;
+                }
+                kept.push_back(argv[i]);
+            }
+            static int keptCount = int(kept.size());
+            kept.push_back(nullptr);
             g_messagesBefore = qInstallMessageHandler(platformMessages);
-            app = std::make_unique<QGuiApplication>(argc, argv);
+            app = std::make_unique<QGuiApplication>(keptCount, kept.data());
             qInstallMessageHandler(g_messagesBefore);
         } else {
             app = std::make_unique<QCoreApplication>(argc, argv);

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int Width = 960;
+constexpr int Width = 1024;
 constexpr int Height = 560;
 constexpr int MinimumWidth = Width; // the filters and the count need the whole row
 constexpr int MinimumHeight = 400;

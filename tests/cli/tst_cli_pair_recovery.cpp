@@ -238,7 +238,8 @@ void TestCliPairRecovery::aStoppedCompileIsPutRight()
     QVERIFY2(first.code == 0, first.err.constData());
 
     // Said once, naming the folder and the stopped compile.
-    const QString err = QString::fromUtf8(first.err);
+    // Standard error as the program wrote it, its line ends as on Linux (Windows writes CR LF).
+    const QString err = QString::fromUtf8(first.err).remove(QLatin1Char('\r'));
     if (said == 0) {
         QVERIFY2(!err.contains(QStringLiteral("a compile (process")), first.err.constData());
     } else {

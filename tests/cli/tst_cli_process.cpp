@@ -249,7 +249,7 @@ void TestCliProcess::compileWaitsForTheLock()
 
 // The PDF report draws text, which needs a graphics platform: the program takes one that needs no screen,
 // whatever the environment names, so it runs in a console without a display (a build server, a remote
-// shell). A platform named on the command line that cannot start ends it with a message, never an abort.
+// shell). Qt's -platform option names none either; the PDF is drawn all the same, never an abort.
 void TestCliProcess::pdfReportWithoutAScreen_data()
 {
     QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM; empty: not set
@@ -262,7 +262,7 @@ void TestCliProcess::pdfReportWithoutAScreen_data()
     QTest::newRow("wayland without a display") << "wayland" << pdf << 0;
     QTest::newRow("misspelt") << "ofscreen" << pdf << 0;
     QTest::newRow("a list") << "xcb;wayland" << pdf << 0;
-    QTest::newRow("-platform of none") << "" << (pdf + QStringList{"-platform", "nosuch"}) << 1;
+    QTest::newRow("-platform of none") << "" << (pdf + QStringList{"-platform", "nosuch"}) << 0;
 }
 
 void TestCliProcess::pdfReportWithoutAScreen()

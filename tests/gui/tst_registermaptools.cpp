@@ -686,11 +686,11 @@ void TestRegisterMapTools::overviewSizeIsKeptForTheRun()
             QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Btn_Close")), Qt::LeftButton);
         });
     };
-    closeAfter(QSize(1000, 700));
+    closeAfter(QSize(1100, 700));
     f.action("A_Overview")->trigger();
     closeAfter(QSize());
     f.action("A_Overview")->trigger();
-    QCOMPARE(sizes, QList<QSize>({QSize(960, 560), QSize(1000, 700)}));
+    QCOMPARE(sizes, QList<QSize>({QSize(1024, 560), QSize(1100, 700)}));
 }
 
 void TestRegisterMapTools::overviewColumnsFitTheLanguage_data()

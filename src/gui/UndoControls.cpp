@@ -64,8 +64,10 @@ UndoControls::UndoControls(QDialog &dialog, AppContext &context, Editor editor, 
     const auto makeButton = [&](const char *name, QAction *action, ButtonIcons::Picture picture) {
         auto *button = new QToolButton(&dialog);
         button->setObjectName(QLatin1String(name));
+        // The button follows its action whenever the action's text changes: the picture belongs to the
+        // action, or the button would fall back on the (cut) text.
+        action->setIcon(ButtonIcons::icon(picture));
         button->setDefaultAction(action);
-        button->setIcon(ButtonIcons::icon(picture));
         button->setIconSize(QSize(20, 20));
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus); // the keys reach them from anywhere in the window

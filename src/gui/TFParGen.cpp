@@ -39,6 +39,14 @@ TFParGen::TFParGen(AppContext &context, QWidget *parent)
     FormCreate();
 }
 
+// The fields outlive this part of the window: one that loses the focus while the window goes would
+// otherwise record its text into a window already half destroyed.
+TFParGen::~TFParGen()
+{
+    for (QLineEdit *field : findChildren<QLineEdit *>())
+        field->disconnect(this);
+}
+
 QLineEdit *TFParGen::makeField(QWidget *parent, const QString &name, const QRect &geometry)
 {
     auto *field = new QLineEdit(parent);

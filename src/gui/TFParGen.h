@@ -23,6 +23,7 @@ class TFParGen : public DialogBase
     Q_OBJECT
 public:
     explicit TFParGen(AppContext &context, QWidget *parent = nullptr);
+    ~TFParGen() override;
     void Set_Lang() override;
 
     // The values as the fields show them, with the hidden Device_Type.

@@ -387,6 +387,11 @@ void TestCliProcess::handOverFindsTheProgramsOwnFolder()
     QSKIP("the lean program and /proc are Linux's");
 #else
     QFETCH(bool, hideProc);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's runtime reads /proc before the program's first line.
+    if (hideProc)
+        QSKIP("a program built with AddressSanitizer cannot start without /proc");
+#endif
     const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
     const QString bash = QStandardPaths::findExecutable(QStringLiteral("bash"));
     if (unshare.isEmpty() || bash.isEmpty())
